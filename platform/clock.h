@@ -1,0 +1,42 @@
+// Emulated time. Everything that changes with time (retrace, BIOS ticks, waits, sound) reads it here.
+//
+// Virtual time advances only when the machine says so (waits, a fixed cost per poll, jumps over
+// spins), so a run is the same on every host. Real time follows the host's monotonic clock but
+// may trail it by the last oversleep, so that a program sleeping until a retrace edge wakes on
+// the edge even when the host woke a little late.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+constexpr int64_t kNsPerSecond = 1'000'000'000;
+
+class Clock {
+ public:
+  enum class Mode { kVirtual, kReal };
+
+  explicit Clock(Mode mode);
+
+  Mode mode() const { return mode_; }
+  bool is_virtual() const { return mode_ == Mode::kVirtual; }
+
+  int64_t now_ns() const { return now_ns_; }
+  // Host time since the start of the run, in ns (real mode; equals now_ns in virtual mode).
+  int64_t host_ns() const;
+
+  // Real mode: catch up with the host clock. Virtual mode: nothing.
+  void Update();
+  // Virtual mode: move forward by delta. Real mode: only catch up with the host.
+  void Advance(int64_t delta_ns);
+  // Set the emulated time to t (never backwards). Used for virtual jumps and after real sleeps.
+  void JumpTo(int64_t t_ns);
+
+ private:
+  Mode mode_;
+  int64_t now_ns_ = 0;
+  int64_t lag_ns_ = 0;       // real mode: host time minus emulated time
+  int64_t host_start_ns_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,196 @@
+#include "platform/frontend/gif_recorder.h"
+
+#include <gif_lib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/frontend/png_writer.h"
+
+namespace pc::frontend {
+namespace {
+
+// Emulated nanoseconds to the GIF's hundredths of a second, rounded half up. Frame delays are
+// differences of these rounded times, so rounding never accumulates over a long recording.
+int64_t CentisecondsAt(int64_t time_ns) {
+  constexpr int64_t kNsPerCs = 10'000'000;
+  return time_ns >= 0 ? (time_ns + kNsPerCs / 2) / kNsPerCs : -((-time_ns + kNsPerCs / 2) / kNsPerCs);
+}
+
+constexpr int kMaxDelayCs = 65535;  // the delay field is 16 bits
+
+bool ValidFrame(const pc::Frame& frame) {
+  return frame.width > 0 && frame.height > 0 && frame.width <= 65535 && frame.height <= 65535 &&
+         frame.pixels.size() == static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+}
+
+}  // namespace
+
+GifRecorder::~GifRecorder() { Abort(); }
+
+bool GifRecorder::Open(const std::string& path, std::string* error) {
+  Abort();
+  int fd = CreateTempFileBeside(path, &temp_path_, error);
+  if (fd < 0) return false;
+  int gif_error = 0;
+  gif_ = EGifOpenFileHandle(fd, &gif_error);
+  if (!gif_) {
+    if (error) *error = path + ": cannot start GIF: " + GifErrorString(gif_error);
+    close(fd);
+    std::remove(temp_path_.c_str());
+    temp_path_.clear();
+    return false;
+  }
+  path_ = path;
+  error_.clear();
+  header_written_ = false;
+  have_pending_ = false;
+  return true;
+}
+
+void GifRecorder::Fail(const std::string& what) {
+  if (error_.empty()) {
+    error_ = path_ + ": " + what + ": " + GifErrorString(gif_ ? gif_->Error : E_GIF_ERR_WRITE_FAILED);
+  }
+}
+
+bool GifRecorder::WriteHeader(int width, int height) {
+  EGifSetGifVersion(gif_, true);
+  if (EGifPutScreenDesc(gif_, width, height, 8, 0, nullptr) == GIF_ERROR) {
+    Fail("cannot write the GIF header");
+    return false;
+  }
+  // NETSCAPE2.0 application extension: loop count 0 = for ever.
+  static const char kApplication[] = "NETSCAPE2.0";
+  const unsigned char loop[3] = {1, 0, 0};
+  if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+      EGifPutExtensionBlock(gif_, 11, kApplication) == GIF_ERROR ||
+      EGifPutExtensionBlock(gif_, 3, loop) == GIF_ERROR ||
+      EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
+    Fail("cannot write the loop extension");
+    return false;
+  }
+  header_written_ = true;
+  return true;
+}
+
+bool GifRecorder::WriteFrame(const pc::Frame& frame, int delay_cs) {
+  // The palette changes from frame to frame, so every frame carries its own 256 colours.
+  GifColorType colours[256];
+  for (int i = 0; i < 256; ++i) {
+    colours[i].Red = Expand6(frame.palette[i * 3]);
+    colours[i].Green = Expand6(frame.palette[i * 3 + 1]);
+    colours[i].Blue = Expand6(frame.palette[i * 3 + 2]);
+  }
+  ColorMapObject* map = GifMakeMapObject(256, colours);
+  if (!map) {
+    if (error_.empty()) error_ = path_ + ": out of memory";
+    return false;
+  }
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSE_DO_NOT;
+  control.UserInputFlag = false;
+  control.DelayTime = delay_cs;
+  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  GifByteType extension[4];
+  size_t extension_size = EGifGCBToExtension(&control, extension);
+  bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extension_size),
+                             extension) != GIF_ERROR &&
+            EGifPutImageDesc(gif_, 0, 0, frame.width, frame.height, false, map) != GIF_ERROR;
+  GifFreeMapObject(map);
+  // giflib wants non-const lines but only reads them.
+  auto* pixels = const_cast<GifPixelType*>(frame.pixels.data());
+  for (int y = 0; ok && y < frame.height; ++y) {
+    ok = EGifPutLine(gif_, pixels + static_cast<size_t>(y) * frame.width, frame.width) != GIF_ERROR;
+  }
+  if (!ok) Fail("cannot write a frame");
+  return ok;
+}
+
+void GifRecorder::Add(const pc::Frame& frame, int64_t time_ns) {
+  if (!gif_ || !error_.empty() || !ValidFrame(frame)) return;
+  if (!header_written_) {
+    width_ = frame.width;
+    height_ = frame.height;
+    if (!WriteHeader(width_, height_)) return;
+  }
+  // A GIF has one screen size. A mode change to another size (text 720 x 400 after 320 x 200)
+  // is left out of the recording rather than scaled: the recording shows the first mode only.
+  if (frame.width != width_ || frame.height != height_) return;
+  int64_t start_cs = CentisecondsAt(time_ns);
+  if (!have_pending_) {
+    pending_ = frame;
+    pending_start_cs_ = start_cs;
+    have_pending_ = true;
+    return;
+  }
+  if (frame == pending_) return;  // nothing changed: the pending frame just lasts longer
+  int64_t delay_cs = start_cs - pending_start_cs_;
+  if (delay_cs > 0) {
+    while (delay_cs > 0) {
+      int part = static_cast<int>(delay_cs > kMaxDelayCs ? kMaxDelayCs : delay_cs);
+      if (!WriteFrame(pending_, part)) return;
+      delay_cs -= part;
+    }
+    pending_start_cs_ = start_cs;
+  }
+  // A frame shown for less than half a hundredth is replaced by its successor in the same slot.
+  pending_ = frame;
+}
+
+bool GifRecorder::Finish(int64_t end_time_ns, std::string* error) {
+  if (!gif_) {
+    if (error) *error = "no GIF recording is open";
+    return false;
+  }
+  if (error_.empty() && !have_pending_) {
+    error_ = path_ + ": no frame of the recording's size was presented";
+  }
+  if (error_.empty()) {
+    int64_t delay_cs = CentisecondsAt(end_time_ns) - pending_start_cs_;
+    // The last frame is always shown; a zero delay would mean "as fast as possible" to a viewer.
+    if (delay_cs < 1) delay_cs = 1;
+    while (delay_cs > 0 && error_.empty()) {
+      int part = static_cast<int>(delay_cs > kMaxDelayCs ? kMaxDelayCs : delay_cs);
+      WriteFrame(pending_, part);
+      delay_cs -= part;
+    }
+  }
+  int close_error = 0;
+  bool closed = EGifCloseFile(gif_, &close_error) == GIF_OK;
+  gif_ = nullptr;
+  if (!closed && error_.empty()) {
+    error_ = path_ + ": cannot finish GIF: " + GifErrorString(close_error);
+  }
+  if (error_.empty() && std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
+    error_ = path_ + ": cannot rename the finished file into place: " + std::strerror(errno);
+  }
+  bool ok = error_.empty();
+  if (!ok) {
+    std::remove(temp_path_.c_str());
+    if (error) *error = error_;
+  }
+  temp_path_.clear();
+  have_pending_ = false;
+  pending_ = pc::Frame{};
+  return ok;
+}
+
+void GifRecorder::Abort() {
+  if (gif_) {
+    int ignored = 0;
+    EGifCloseFile(gif_, &ignored);
+    gif_ = nullptr;
+  }
+  if (!temp_path_.empty()) {
+    std::remove(temp_path_.c_str());
+    temp_path_.clear();
+  }
+  have_pending_ = false;
+  pending_ = pc::Frame{};
+}
+
+}  // namespace pc::frontend

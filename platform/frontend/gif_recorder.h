@@ -1,0 +1,50 @@
+// Records the presented frames as an animated GIF that loops for ever. Frames are streamed to the
+// file as they become final; only the one still being shown is held in memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/frame.h"
+
+struct GifFileType;
+
+namespace pc::frontend {
+
+class GifRecorder {
+ public:
+  GifRecorder() = default;
+  GifRecorder(const GifRecorder&) = delete;
+  GifRecorder& operator=(const GifRecorder&) = delete;
+  ~GifRecorder();  // an unfinished recording is aborted
+
+  // Starts a recording; the data go to a temporary file beside PATH until Finish.
+  bool Open(const std::string& path, std::string* error);
+  // FRAME is on the screen from emulated time TIME_NS on. Times never go backwards.
+  void Add(const pc::Frame& frame, int64_t time_ns);
+  // The last frame stays until END_TIME_NS; writes the trailer and renames the file into place.
+  // Returns false (and removes the temporary file) if anything failed along the way.
+  bool Finish(int64_t end_time_ns, std::string* error);
+  // Drops the recording and its temporary file.
+  void Abort();
+
+  bool is_open() const { return gif_ != nullptr; }
+
+ private:
+  bool WriteHeader(int width, int height);
+  bool WriteFrame(const pc::Frame& frame, int delay_cs);
+  void Fail(const std::string& what);
+
+  GifFileType* gif_ = nullptr;
+  std::string path_;
+  std::string temp_path_;
+  std::string error_;          // first failure, reported by Finish
+  bool header_written_ = false;
+  int width_ = 0;              // logical screen: the first frame's size
+  int height_ = 0;
+  bool have_pending_ = false;
+  pc::Frame pending_;          // the frame on the screen now, not yet written
+  int64_t pending_start_cs_ = 0;
+};
+
+}  // namespace pc::frontend

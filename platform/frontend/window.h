@@ -1,0 +1,57 @@
+// The window the front end shows the machine in. Only the implementation knows SDL.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/frame.h"
+
+namespace pc::frontend {
+
+// Where the window delivers what the user does, already translated for the PC.
+class InputSink {
+ public:
+  virtual ~InputSink() = default;
+  // A key press as the BIOS stores it: character code (0 for extended keys) and scan code.
+  virtual void Key(uint8_t character, uint8_t scan) = 0;
+  // Relative pointer motion in device units (one unit per host pixel), while captured.
+  virtual void MouseMotion(int dx, int dy) = 0;
+  virtual void MouseButton(int button, bool down) = 0;  // 0 left, 1 right, 2 middle
+  virtual void Quit() = 0;                              // window closed
+  // The screenshot key was pressed.
+  virtual void Screenshot() = 0;
+};
+
+struct WindowOptions {
+  std::string title;
+  int scale = 0;            // 0: choose from the display size
+  bool fullscreen = false;
+  bool aspect = true;       // show 320x200 and 640x400 at 4:3
+  int audio_sample_rate = 44100;
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  // Shows a frame (any size: 320x200, 640x350, 640x480, 720x400).
+  virtual void Show(const Frame& frame) = 0;
+  // Handles pending events without blocking. `mouse_wanted`: a program uses the mouse, so
+  // the pointer should be captured (unless the user released it).
+  virtual void Pump(InputSink& sink, bool mouse_wanted) = 0;
+  // Blocks until an event arrives or timeout_ns passes; handles the events like Pump.
+  // Returns true when at least one input event (key, mouse, quit) was delivered.
+  virtual bool Wait(InputSink& sink, bool mouse_wanted, int64_t timeout_ns) = 0;
+  // Sound: signed 16-bit mono samples at the rate given in the options. Without an audio
+  // device this does nothing (the window warned once when it opened).
+  virtual void QueueAudio(const int16_t* samples, size_t count) = 0;
+  // Samples queued and not yet played.
+  virtual size_t QueuedAudio() const = 0;
+};
+
+// Opens the SDL window (and audio device). On failure returns null and sets *error to one line
+// such as "cannot open a window: <reason>".
+std::unique_ptr<Window> OpenWindow(const WindowOptions& options, std::string* error);
+
+}  // namespace pc::frontend

@@ -1,0 +1,237 @@
+#include "platform/machine.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+namespace pc {
+namespace {
+Machine* g_current = nullptr;
+
+constexpr __int128 kPitHz = 1193182;
+constexpr int64_t kTicksPerDay = 0x1800B0;
+
+bool InBda(uint32_t linear) { return linear >= 0x400 && linear < 0x500; }
+bool InWindow(uint32_t linear) {
+  return linear >= layout::kVideoWindow && linear < layout::kVideoWindowEnd;
+}
+}  // namespace
+
+Machine::Machine(const MachineConfig& config)
+    : clock(config.clock_mode), host(config.host), config_(config) {
+  previous_ = g_current;
+  g_current = this;
+  mouse.Configure(config.mouse, config.mouse_soft_reset);
+  base_pit_counts_ = static_cast<__int128>(config.time_of_day_ns) * kPitHz / kNsPerSecond;
+  PowerOn();
+}
+
+Machine::~Machine() {
+  if (g_current == this) g_current = previous_;
+}
+
+Machine& Machine::Current() {
+  if (!g_current) {
+    std::fputs("internal error: no emulated machine\n", stderr);
+    std::abort();
+  }
+  return *g_current;
+}
+
+bool Machine::HasCurrent() { return g_current != nullptr; }
+
+uint8_t Machine::In(uint16_t port) {
+  PollPoint();
+  if (vga.OwnsPort(port)) return vga.ReadPort(port, clock.now_ns());
+  switch (port) {
+    case 0x61: return speaker.ReadControl(clock.now_ns());
+    case 0x42: return speaker.ReadCounter2(clock.now_ns());
+    default: return 0xFF;
+  }
+}
+
+void Machine::Out(uint16_t port, uint8_t v) {
+  Touch();
+  if (port_trace) port_trace->push_back({port, v, false});
+  if (vga.OwnsPort(port)) {
+    vga.WritePort(port, v);
+    return;
+  }
+  switch (port) {
+    case 0x42:
+    case 0x43:
+    case 0x61:
+      clock.Update();
+      if (port == 0x42) speaker.WriteCounter2(v, clock.now_ns());
+      if (port == 0x43) speaker.WritePitMode(v, clock.now_ns());
+      if (port == 0x61) speaker.WriteControl(v, clock.now_ns());
+      if (host) host->SpeakerChanged(*this);
+      break;
+    default: break;
+  }
+}
+
+uint8_t Machine::PeekB(uint32_t linear) {
+  linear &= 0xFFFFF;
+  if (InWindow(linear)) return vga.ReadWindow(static_cast<uint16_t>(linear - layout::kVideoWindow));
+  if (InBda(linear)) PollPoint();
+  return memory.Read(linear);
+}
+
+void Machine::PokeB(uint32_t linear, uint8_t v) {
+  linear &= 0xFFFFF;
+  Touch();
+  if (InWindow(linear)) {
+    vga.WriteWindow(static_cast<uint16_t>(linear - layout::kVideoWindow), v);
+    return;
+  }
+  memory.Write(linear, v);
+}
+
+void Machine::PollPoint() {
+  clock.Advance(kPollCostNs);
+  if (++idle_polls_ >= kSpinPolls) {
+    idle_polls_ = 0;
+    Service();
+    const int64_t next = NextEventNs();
+    if (clock.is_virtual()) {
+      clock.JumpTo(next);
+    } else if (!(host && host->Sleep(*this, next))) {
+      clock.JumpTo(next);
+    }
+  }
+  Service();
+}
+
+void Machine::Wait(int64_t delay_ns) {
+  clock.Update();
+  const int64_t target = clock.now_ns() + std::max<int64_t>(0, delay_ns);
+  while (clock.now_ns() < target) {
+    Service();
+    const int64_t next = std::min(target, NextEventNs());
+    if (clock.is_virtual() || !(host && host->Sleep(*this, next))) clock.JumpTo(next);
+    clock.Update();
+  }
+  Service();
+}
+
+int64_t Machine::NextEventNs() const {
+  const int64_t now = clock.now_ns();
+  int64_t next = std::min(vga.NextEdgeNs(now), NextTickNs());
+  if (host) next = std::min(next, host->NextEventNs(now));
+  return std::max(next, now + 1);
+}
+
+int64_t Machine::NextTickNs() const {
+  const __int128 counts = base_pit_counts_ + static_cast<__int128>(clock.now_ns()) * kPitHz / kNsPerSecond;
+  const __int128 next_counts = (counts / 65536 + 1) * 65536 - base_pit_counts_;
+  return static_cast<int64_t>((next_counts * kNsPerSecond + kPitHz - 1) / kPitHz);
+}
+
+void Machine::SyncTicks() {
+  const __int128 counts = base_pit_counts_ + static_cast<__int128>(clock.now_ns()) * kPitHz / kNsPerSecond;
+  const int64_t ticks = static_cast<int64_t>(counts / 65536);
+  const int64_t day = ticks / kTicksPerDay;
+  memory.WriteW(layout::kBda + bda::kTicks, static_cast<uint16_t>((ticks % kTicksPerDay) & 0xFFFF));
+  memory.WriteW(layout::kBda + bda::kTicks + 2, static_cast<uint16_t>((ticks % kTicksPerDay) >> 16));
+  if (day > last_day_) {
+    memory.SetBda(bda::kMidnight, 1);
+    last_day_ = day;
+  }
+}
+
+void Machine::Service() {
+  clock.Update();
+  const int64_t now = clock.now_ns();
+  SyncTicks();
+  if (next_retrace_ns_ <= now) {
+    // Present every retrace that has passed; only the front end knows whether it wants each.
+    while (next_retrace_ns_ <= now) {
+      const int64_t t = next_retrace_ns_;
+      next_retrace_ns_ = vga.NextRetraceNs(t);
+      if (host) host->Retrace(*this, t);
+    }
+  }
+  if (host) host->Poll(*this);
+}
+
+const Frame& Machine::Screen() {
+  if (screen_generation_ != write_generation_) {
+    vga.Scanout(memory, &screen_);
+    screen_generation_ = write_generation_;
+  }
+  return screen_;
+}
+
+bool Machine::PushKey(uint8_t character, uint8_t scan) {
+  const uint16_t head = memory.BdaW(bda::kKbdHead);
+  const uint16_t tail = memory.BdaW(bda::kKbdTail);
+  uint16_t next = static_cast<uint16_t>(tail + 2);
+  if (next >= bda::kKbdBufferEnd) next = bda::kKbdBufferStart;
+  if (next == head) return false;  // full: the BIOS beeps and drops the key
+  memory.SetBda(tail, character);
+  memory.SetBda(static_cast<uint16_t>(tail + 1), scan);
+  memory.SetBdaW(bda::kKbdTail, next);
+  ++write_generation_;
+  return true;
+}
+
+// --- the free functions of pc.h ---
+
+void Exit(int code) { throw ProgramExit{code}; }
+
+uint8_t In(uint16_t port) { return Machine::Current().In(port); }
+uint16_t InW(uint16_t port) {
+  const uint8_t lo = In(port);
+  return Word(In(static_cast<uint16_t>(port + 1)), lo);
+}
+void Out(uint16_t port, uint8_t value) { Machine::Current().Out(port, value); }
+void OutW(uint16_t port, uint16_t value) {
+  Machine& m = Machine::Current();
+  std::vector<PortWrite>* trace = m.port_trace;
+  if (trace) trace->push_back({port, value, true});
+  m.port_trace = nullptr;  // one entry for the word write
+  m.Out(port, Lo(value));
+  m.Out(static_cast<uint16_t>(port + 1), Hi(value));
+  m.port_trace = trace;
+}
+
+static uint32_t LinearOf(uint16_t segment, uint16_t offset) {
+  return ((uint32_t{segment} << 4) + offset) & 0xFFFFF;
+}
+
+uint8_t PeekB(uint16_t segment, uint16_t offset) {
+  return Machine::Current().PeekB(LinearOf(segment, offset));
+}
+uint16_t PeekW(uint16_t segment, uint16_t offset) {
+  Machine& m = Machine::Current();
+  const uint32_t a = LinearOf(segment, offset);
+  if (InBda(a)) {
+    m.PollPoint();
+    return m.memory.ReadW(a);  // one bus read: head and tail are read whole
+  }
+  return Word(m.PeekB(a + 1), m.PeekB(a));
+}
+uint32_t PeekL(uint16_t segment, uint16_t offset) {
+  Machine& m = Machine::Current();
+  const uint32_t a = LinearOf(segment, offset);
+  if (InBda(a)) {
+    m.PollPoint();
+    return m.memory.ReadW(a) | (uint32_t{m.memory.ReadW(a + 2)} << 16);
+  }
+  return PeekW(segment, offset) | (uint32_t{PeekW(segment, static_cast<uint16_t>(offset + 2))} << 16);
+}
+void PokeB(uint16_t segment, uint16_t offset, uint8_t value) {
+  Machine::Current().PokeB(LinearOf(segment, offset), value);
+}
+void PokeW(uint16_t segment, uint16_t offset, uint16_t value) {
+  PokeB(segment, offset, Lo(value));
+  PokeB(segment, static_cast<uint16_t>(offset + 1), Hi(value));
+}
+void PokeL(uint16_t segment, uint16_t offset, uint32_t value) {
+  PokeW(segment, offset, static_cast<uint16_t>(value & 0xFFFF));
+  PokeW(segment, static_cast<uint16_t>(offset + 2), static_cast<uint16_t>(value >> 16));
+}
+void Interrupt(uint8_t number, Registers& regs) { Machine::Current().Interrupt(number, regs); }
+
+}  // namespace pc

@@ -1,0 +1,149 @@
+// One emulated PC: clock, address space, devices and the BIOS/DOS services, with a Host (the
+// front end) that delivers input and receives the frames shown at each vertical retrace.
+//
+// Poll points (port reads, reads of the BIOS data area, INT 15h/16h/21h/33h) are where time
+// moves in virtual mode, where input arrives and frames are presented. A run of polls with no
+// write in between is a spin: the machine then skips (virtual) or sleeps (real) to the next
+// moment that could change the answer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/frame.h"
+#include "platform/memory.h"
+#include "platform/mouse_driver.h"
+#include "platform/pc.h"
+#include "platform/speaker.h"
+#include "platform/vga/vga.h"
+
+namespace pc {
+
+class Machine;
+
+// The front end, as the machine sees it.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Emulated time of the next thing the host will do by itself (a scripted event, the end of
+  // the run), or INT64_MAX.
+  virtual int64_t NextEventNs(int64_t now_ns) const = 0;
+  // At poll points: deliver due input; may end the run by throwing ProgramExit.
+  virtual void Poll(Machine& machine) = 0;
+  // A vertical retrace began at t_ns: the monitor shows the picture of this moment.
+  virtual void Retrace(Machine& machine, int64_t t_ns) = 0;
+  // Real time only: block until emulated time deadline_ns or until input arrives.
+  // Returns true when input woke it early.
+  virtual bool Sleep(Machine& machine, int64_t deadline_ns) { return false; }
+  // The speaker was reprogrammed (so sound can be rendered up to now).
+  virtual void SpeakerChanged(Machine& machine) {}
+};
+
+struct MachineConfig {
+  Clock::Mode clock_mode = Clock::Mode::kVirtual;
+  int64_t time_of_day_ns = int64_t{12} * 3600 * kNsPerSecond;
+  bool mouse = true;
+  bool mouse_soft_reset = true;  // the driver knows function 0x21
+  Host* host = nullptr;
+  // Where the programs' text goes as UTF-8 (standard output when empty).
+  std::function<void(std::string_view)> text_out;
+};
+
+struct PortWrite {
+  uint16_t port;
+  uint16_t value;
+  bool word;
+  bool operator==(const PortWrite&) const = default;
+};
+
+struct InterruptCall {
+  uint8_t number;
+  Registers regs;  // as passed in
+};
+
+class Machine {
+ public:
+  explicit Machine(const MachineConfig& config = {});
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // The machine the free functions of pc.h talk to (the most recently created one).
+  static Machine& Current();
+  static bool HasCurrent();
+
+  // --- program side (pc.h) ---
+  uint8_t In(uint16_t port);
+  void Out(uint16_t port, uint8_t v);
+  uint8_t PeekB(uint32_t linear);
+  void PokeB(uint32_t linear, uint8_t v);
+  void Interrupt(uint8_t n, Registers& r);
+
+  // --- front-end side ---
+  // A key as the BIOS keyboard interrupt stores it; dropped when the buffer is full (15 keys).
+  bool PushKey(uint8_t character, uint8_t scan);
+  void MouseMotion(int dx, int dy) { mouse.Move(dx, dy); }
+  void MouseButton(int button, bool down) { mouse.SetButton(button, down); }
+  // Writes the programs' text (code page 437) to the text screen and the text sink.
+  void WriteText(std::string_view cp437);
+
+  // Time. A poll point; a wait of `delay_ns`; the next moment anything can change.
+  void PollPoint();
+  void Wait(int64_t delay_ns);
+  int64_t NextEventNs() const;
+  int64_t now_ns() const { return clock.now_ns(); }
+  // Brings ticks, retrace presentation and input up to the present.
+  void Service();
+
+  // The current picture, scanned out again only when something was written since.
+  const Frame& Screen();
+  uint64_t write_generation() const { return write_generation_; }
+
+  // Port-write and interrupt traces for tests (off unless set).
+  std::vector<PortWrite>* port_trace = nullptr;
+  std::vector<InterruptCall>* interrupt_trace = nullptr;
+
+  Clock clock;
+  Memory memory;
+  Vga vga;
+  Speaker speaker;
+  MouseDriver mouse;
+  Host* host = nullptr;
+
+  static constexpr int64_t kPollCostNs = 1000;
+  static constexpr int kSpinPolls = 8;
+
+ private:
+  friend void OutW(uint16_t, uint16_t);
+  void Touch() {
+    idle_polls_ = 0;
+    ++write_generation_;
+  }
+  void PowerOn();
+  void SyncTicks();
+  int64_t NextTickNs() const;
+  void SetVideoMode(uint8_t mode);
+  void TeletypeOut(uint8_t ch);
+  void Int10(Registers& r);
+  void Int15(Registers& r);
+  void Int16(Registers& r);
+  void Int21(Registers& r);
+
+  MachineConfig config_;
+  Machine* previous_ = nullptr;
+  int idle_polls_ = 0;
+  uint64_t write_generation_ = 1;
+  uint64_t screen_generation_ = 0;
+  Frame screen_;
+  int64_t next_retrace_ns_ = 0;
+  __int128 base_pit_counts_ = 0;  // PIT input clocks since midnight at t = 0
+  int64_t last_day_ = 0;
+  bool warned_unknown_mode_ = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,52 @@
+// The program side of the emulated PC: ports, real-mode memory and software interrupts,
+// reached through free functions so that modules read like code written for the machine.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+// Register file for software interrupts. Byte halves are reached through the helpers below.
+struct Registers {
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+  uint16_t si = 0, di = 0, bp = 0;
+  uint16_t ds = 0, es = 0;
+  uint16_t flags = 0;  // bit 0: carry
+};
+
+constexpr uint8_t Hi(uint16_t w) { return static_cast<uint8_t>(w >> 8); }
+constexpr uint8_t Lo(uint16_t w) { return static_cast<uint8_t>(w & 0xFF); }
+constexpr uint16_t Word(uint8_t hi, uint8_t lo) { return static_cast<uint16_t>((hi << 8) | lo); }
+
+// A real-mode segment:offset pointer.
+struct FarPtr {
+  uint16_t offset = 0;
+  uint16_t segment = 0;
+  constexpr uint32_t Linear() const { return ((uint32_t{segment} << 4) + offset) & 0xFFFFF; }
+  bool operator==(const FarPtr&) const = default;
+};
+
+// Leaves the program from anywhere; pc::Run catches it and shuts the machine down cleanly.
+struct ProgramExit {
+  int code = 0;
+};
+[[noreturn]] void Exit(int code);
+
+uint8_t In(uint16_t port);
+uint16_t InW(uint16_t port);  // low byte from port, high byte from port + 1
+void Out(uint16_t port, uint8_t value);
+void OutW(uint16_t port, uint16_t value);  // low byte to port, high byte to port + 1
+
+uint8_t PeekB(uint16_t segment, uint16_t offset);
+uint16_t PeekW(uint16_t segment, uint16_t offset);
+uint32_t PeekL(uint16_t segment, uint16_t offset);
+void PokeB(uint16_t segment, uint16_t offset, uint8_t value);
+void PokeW(uint16_t segment, uint16_t offset, uint16_t value);
+void PokeL(uint16_t segment, uint16_t offset, uint32_t value);
+
+inline uint8_t PeekB(FarPtr p) { return PeekB(p.segment, p.offset); }
+inline void PokeB(FarPtr p, uint8_t v) { PokeB(p.segment, p.offset, v); }
+
+void Interrupt(uint8_t number, Registers& regs);
+
+}  // namespace pc

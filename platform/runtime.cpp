@@ -1,0 +1,65 @@
+#include "platform/runtime.h"
+
+#include <cfenv>
+#include <cstdio>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace rt {
+namespace {
+uint32_t g_seed = 0;
+
+// One step of a 32-bit linear congruential generator (full period modulo 2^32).
+uint32_t Next() {
+  g_seed = g_seed * 1664525u + 1013904223u;
+  return g_seed;
+}
+
+bool FitsInt32(long double x) { return x > -2147483649.0L && x < 2147483648.0L; }
+}  // namespace
+
+int32_t Round(long double x) {
+  const long double r = std::nearbyint(x);
+  if (!FitsInt32(r)) RunError(207);
+  return static_cast<int32_t>(r);
+}
+
+int32_t Trunc(long double x) {
+  const long double r = std::trunc(x);
+  if (!FitsInt32(r)) RunError(207);
+  return static_cast<int32_t>(r);
+}
+
+uint16_t Random(uint16_t n) {
+  return static_cast<uint16_t>((uint64_t{Next()} * n) >> 32);
+}
+
+double RandomReal() { return Next() / 4294967296.0; }
+
+void Randomize() {
+  pc::Registers r{};
+  r.ax = 0x2C00;
+  pc::Interrupt(0x21, r);
+  g_seed = (uint32_t{r.cx} << 16) | r.dx;
+}
+
+uint32_t RandSeed() { return g_seed; }
+void SetRandSeed(uint32_t seed) { g_seed = seed; }
+
+void Write(std::string_view cp437) { pc::Machine::Current().WriteText(cp437); }
+
+void WriteLn(std::string_view cp437) {
+  std::string line(cp437);
+  line += "\r\n";
+  Write(line);
+}
+
+void Halt(int code) { pc::Exit(code); }
+
+void RunError(int code) {
+  std::fprintf(stderr, "Runtime error %d\n", code);
+  pc::Exit(code);
+}
+
+}  // namespace rt

@@ -1,0 +1,104 @@
+// INT 10h mode set: the register state, palette and memory clearing of each mode we know.
+#include <algorithm>
+
+#include "platform/memory.h"
+#include "platform/vga/vga.h"
+
+namespace pc {
+namespace {
+// Attribute palette of the 16-colour and text modes: colours 0..15 onto the EGA numbers.
+constexpr std::array<uint8_t, 16> kEgaAttributes = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                                    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+}  // namespace
+
+Vga::Vga() : vram_(kVramBytes, 0) {
+  dac.LoadDefault16();
+  std::copy(kEgaAttributes.begin(), kEgaAttributes.end(), attribute.regs.begin());
+  sequencer.regs = {0x03, 0x00, 0x03, 0x00, 0x02, 0, 0, 0};
+  crtc.regs[0x13] = 0x28;
+}
+
+bool Vga::SetMode(uint8_t mode_byte, Memory& memory) {
+  const bool keep_memory = (mode_byte & 0x80) != 0;
+  const uint8_t mode = mode_byte & 0x7F;
+  VideoTiming timing;
+  Kind kind;
+  int width, height, columns, rows, char_height;
+  switch (mode) {
+    case 0x03: kind = Kind::kText; width = 720; height = 400; columns = 80; rows = 25; char_height = 16; break;
+    case 0x13: kind = Kind::kChained256; width = 320; height = 200; columns = 40; rows = 25; char_height = 8; break;
+    case 0x10:
+      kind = Kind::kPlanar16; width = 640; height = 350; columns = 80; rows = 25; char_height = 14;
+      timing.active_lines = 350; timing.vsync_start = 387; timing.vsync_end = 389;
+      break;
+    case 0x12:
+      kind = Kind::kPlanar16; width = 640; height = 480; columns = 80; rows = 30; char_height = 16;
+      timing.lines = 525; timing.active_lines = 480; timing.vsync_start = 490; timing.vsync_end = 492;
+      break;
+    default: return false;
+  }
+  mode_ = mode;
+  kind_ = kind;
+  width_ = width;
+  height_ = height;
+  timing_ = timing;
+
+  crtc.regs.fill(0);
+  graphics.regs.fill(0);
+  attribute.regs.fill(0);
+  attribute.expect_data = false;
+  segment_select_ = 0;
+  latch_.fill(0);
+  graphics.regs[8] = 0xFF;
+  graphics.regs[7] = 0x0F;
+  crtc.regs[0x13] = 0x28;
+  attribute.regs[0x12] = 0x0F;  // colour plane enable
+  switch (kind) {
+    case Kind::kText:
+      sequencer.regs = {0x03, 0x00, 0x03, 0x00, 0x02, 0, 0, 0};
+      graphics.regs[5] = 0x10;
+      graphics.regs[6] = 0x0E;
+      crtc.regs[0x14] = 0x1F;
+      crtc.regs[0x17] = 0xA3;
+      attribute.regs[0x10] = 0x0C;
+      std::copy(kEgaAttributes.begin(), kEgaAttributes.end(), attribute.regs.begin());
+      dac.LoadDefault16();
+      break;
+    case Kind::kChained256:
+    case Kind::kUnchained256:
+      sequencer.regs = {0x03, 0x01, 0x0F, 0x00, 0x0E, 0, 0, 0};
+      graphics.regs[5] = 0x40;
+      graphics.regs[6] = 0x05;
+      crtc.regs[0x14] = 0x40;
+      crtc.regs[0x17] = 0xA3;
+      attribute.regs[0x10] = 0x41;
+      for (uint8_t i = 0; i < 16; ++i) attribute.regs[i] = i;
+      dac.LoadDefault256();
+      break;
+    case Kind::kPlanar16:
+      sequencer.regs = {0x03, 0x01, 0x0F, 0x00, 0x06, 0, 0, 0};
+      graphics.regs[6] = 0x05;
+      crtc.regs[0x17] = 0xE3;
+      attribute.regs[0x10] = 0x01;
+      std::copy(kEgaAttributes.begin(), kEgaAttributes.end(), attribute.regs.begin());
+      dac.LoadDefault16();
+      break;
+  }
+  dac.pel_mask = 0xFF;
+
+  if (!keep_memory) {
+    if (kind == Kind::kText) {
+      for (uint32_t a = layout::kTextScreen; a < layout::kTextScreen + 0x8000; a += 2) memory.WriteW(a, 0x0720);
+    } else {
+      std::fill(vram_.begin(), vram_.begin() + 4 * 65536, 0);
+    }
+  }
+  memory.SetBda(bda::kVideoMode, mode);
+  memory.SetBdaW(bda::kColumns, static_cast<uint16_t>(columns));
+  memory.SetBda(bda::kRows, static_cast<uint8_t>(rows - 1));
+  memory.SetBda(bda::kCharHeight, static_cast<uint8_t>(char_height));
+  memory.SetBdaW(bda::kCursor, 0);
+  return true;
+}
+
+}  // namespace pc

@@ -1,0 +1,77 @@
+// Port map of the adapter (colour addressing):
+//   0x3C0 attribute index/data (flip-flop), 0x3C1 attribute read
+//   0x3C2 misc output write, 0x3CC misc output read
+//   0x3C4/0x3C5 sequencer, 0x3CE/0x3CF graphics controller
+//   0x3C6..0x3C9 DAC, 0x3CD ET4000 segment select (write bank 0..3, read bank 4..7)
+//   0x3D4/0x3D5 CRTC, 0x3DA input status 1 (bit 0 display disabled, bit 3 vertical retrace;
+//   reading it resets the attribute flip-flop)
+#include "platform/vga/vga.h"
+
+namespace pc {
+
+uint32_t Crtc::DisplayStart() const {
+  return (uint32_t{regs[0x33] & 0x03u} << 16) | (uint32_t{regs[0x0C]} << 8) | regs[0x0D];
+}
+
+void AttributeController::Write(uint8_t v) {
+  if (!expect_data) {
+    index = v & 0x1F;
+  } else if (index < regs.size()) {
+    regs[index] = v;
+  }
+  expect_data = !expect_data;
+}
+
+void Vga::WritePort(uint16_t port, uint8_t v) {
+  switch (port) {
+    case 0x3C0: attribute.Write(v); break;
+    case 0x3C2: misc_output = v; break;
+    case 0x3C4: sequencer.index = v & 0x07; break;
+    case 0x3C5: sequencer.regs[sequencer.index] = v; break;
+    case 0x3C6: dac.pel_mask = v; break;
+    case 0x3C7: dac.ReadIndex(v); break;
+    case 0x3C8: dac.WriteIndex(v); break;
+    case 0x3C9: dac.WriteData(v); break;
+    case 0x3CD: segment_select_ = v; break;
+    case 0x3CE: graphics.index = v & 0x0F; break;
+    case 0x3CF:
+      if (graphics.index < graphics.regs.size()) graphics.regs[graphics.index] = v;
+      break;
+    case 0x3B4:
+    case 0x3D4: crtc.WriteIndex(v); break;
+    case 0x3B5:
+    case 0x3D5: crtc.WriteData(v); break;
+    default: break;
+  }
+}
+
+uint8_t Vga::ReadPort(uint16_t port, int64_t now_ns) {
+  switch (port) {
+    case 0x3C1: return attribute.index < attribute.regs.size() ? attribute.regs[attribute.index] : 0;
+    case 0x3C4: return sequencer.index;
+    case 0x3C5: return sequencer.regs[sequencer.index];
+    case 0x3C6: return dac.pel_mask;
+    case 0x3C8: return dac.write_index;
+    case 0x3C9: return dac.ReadData();
+    case 0x3CC: return misc_output;
+    case 0x3CD: return segment_select_;
+    case 0x3CE: return graphics.index;
+    case 0x3CF: return graphics.index < graphics.regs.size() ? graphics.regs[graphics.index] : 0;
+    case 0x3D4: return crtc.index;
+    case 0x3D5: return crtc.ReadData();
+    case 0x3BA:
+    case 0x3DA: {
+      attribute.expect_data = false;
+      const int64_t dot = FrameClock(now_ns);
+      const int line = static_cast<int>(dot / timing_.dots_per_line);
+      const int column = static_cast<int>(dot % timing_.dots_per_line);
+      uint8_t status = 0;
+      if (line >= timing_.active_lines || column >= 640) status |= 0x01;
+      if (line >= timing_.vsync_start && line < timing_.vsync_end) status |= 0x08;
+      return status;
+    }
+    default: return 0xFF;
+  }
+}
+
+}  // namespace pc

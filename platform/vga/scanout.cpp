@@ -1,0 +1,88 @@
+// Scan-out: what the monitor shows, as colour numbers plus the colours they stand for.
+// 256-colour modes: the pixel byte is the DAC index. 16-colour and text modes: the 4-bit colour,
+// shown through the attribute palette onto the DAC.
+#include "platform/memory.h"
+#include "platform/vga/vga.h"
+
+namespace pc {
+
+void Vga::Scanout(const Memory& memory, Frame* frame) const {
+  frame->width = width_;
+  frame->height = height_;
+  frame->pixels.assign(static_cast<size_t>(width_) * height_, 0);
+  switch (kind_) {
+    case Kind::kText: ScanoutText(memory, frame); break;
+    case Kind::kChained256:
+    case Kind::kUnchained256: ScanoutChained(frame); break;
+    case Kind::kPlanar16: ScanoutPlanar(frame); break;
+  }
+}
+
+void Vga::FillPalette16(Frame* frame) const {
+  frame->palette.fill(0);
+  const bool colour_select_45 = (attribute.regs[0x10] & 0x80) != 0;
+  const uint8_t colour_select = attribute.regs[0x14];
+  for (int c = 0; c < 16; ++c) {
+    uint8_t a = attribute.regs[c];
+    uint8_t dac_index = colour_select_45
+                            ? static_cast<uint8_t>(((colour_select & 0x0C) << 4) | ((colour_select & 0x03) << 4) | (a & 0x0F))
+                            : static_cast<uint8_t>(((colour_select & 0x0C) << 4) | (a & 0x3F));
+    for (int k = 0; k < 3; ++k) frame->palette[c * 3 + k] = dac.rgb[dac_index * 3 + k];
+  }
+}
+
+void Vga::ScanoutChained(Frame* frame) const {
+  // Stride: the offset register counts 8-byte units of the interleaved memory per line.
+  const uint32_t stride = uint32_t{crtc.regs[0x13]} * 8;
+  const uint32_t base = crtc.DisplayStart() * 4;
+  for (int y = 0; y < height_; ++y) {
+    const uint32_t row = base + static_cast<uint32_t>(y) * stride;
+    uint8_t* out = &frame->pixels[static_cast<size_t>(y) * width_];
+    for (int x = 0; x < width_; ++x) out[x] = vram_[(row + x) & (kVramBytes - 1)];
+  }
+  frame->palette = dac.rgb;
+}
+
+void Vga::ScanoutUnchained(Frame* frame) const { ScanoutChained(frame); }
+
+void Vga::ScanoutPlanar(Frame* frame) const {
+  const uint32_t stride = uint32_t{crtc.regs[0x13]} * 2;
+  const uint32_t start = crtc.DisplayStart();
+  const uint8_t enable = attribute.regs[0x12] & 0x0F;
+  for (int y = 0; y < height_; ++y) {
+    const uint32_t row = start + static_cast<uint32_t>(y) * stride;
+    uint8_t* out = &frame->pixels[static_cast<size_t>(y) * width_];
+    for (int x = 0; x < width_; ++x) {
+      const uint32_t po = (row + static_cast<uint32_t>(x) / 8) & (kVramBytes / 4 - 1);
+      const int bit = 7 - (x & 7);
+      uint8_t c = 0;
+      for (int p = 0; p < 4; ++p) c |= static_cast<uint8_t>(((vram_[4 * po + p] >> bit) & 1) << p);
+      out[x] = c & enable;
+    }
+  }
+  FillPalette16(frame);
+}
+
+void Vga::ScanoutText(const Memory& memory, Frame* frame) const {
+  constexpr int kColumns = 80, kRows = 25, kCellW = 9, kCellH = 16;
+  const uint32_t font = layout::kFont8x16.Linear();
+  const uint32_t start = layout::kTextScreen + crtc.DisplayStart() * 2;
+  for (int r = 0; r < kRows; ++r) {
+    for (int col = 0; col < kColumns; ++col) {
+      const uint32_t cell = start + static_cast<uint32_t>(r * kColumns + col) * 2;
+      const uint8_t ch = memory.Read(cell);
+      const uint8_t attr = memory.Read(cell + 1);
+      const uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x07;  // bit 7 blinks; shown steady
+      for (int gy = 0; gy < kCellH; ++gy) {
+        const uint8_t bits = memory.Read(font + ch * 16u + gy);
+        uint8_t* out = &frame->pixels[static_cast<size_t>(r * kCellH + gy) * width_ + col * kCellW];
+        for (int gx = 0; gx < 8; ++gx) out[gx] = ((bits >> (7 - gx)) & 1) ? fg : bg;
+        // Line-drawing characters extend into the ninth column.
+        out[8] = (ch >= 0xC0 && ch <= 0xDF && (bits & 1)) ? fg : bg;
+      }
+    }
+  }
+  FillPalette16(frame);
+}
+
+}  // namespace pc

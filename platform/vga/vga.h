@@ -1,0 +1,147 @@
+// The VGA adapter with a Tseng ET4000-style bank register: 1 MiB of video memory, the register
+// blocks, the 64 KiB CPU window at A000 and scan-out to a Frame.
+//
+// Video memory is four interleaved planes: byte o of plane p is vram[4 * o + p]. In the chained
+// 256-colour modes CPU address bank * 65536 + offset is vram[that] directly; in the planar and
+// unchained modes the window offset reaches plane offset (bank * 65536 +) offset through the map
+// mask and the graphics controller. With this layout a display start S shows vram[4 * S ...] in
+// both the chained and the unchained mode.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/frame.h"
+
+namespace pc {
+
+class Memory;
+
+struct VideoTiming {
+  double dot_clock_hz = 25'175'000.0;
+  int dots_per_line = 800;
+  int lines = 449;        // 449: 70.086 Hz (200/350/400 lines); 525: 59.94 Hz (480 lines)
+  int active_lines = 400;
+  int vsync_start = 412;  // port 0x3DA bit 3 is set on lines vsync_start .. vsync_end - 1
+  int vsync_end = 414;
+};
+
+// Ports 0x3C7, 0x3C8, 0x3C9, 0x3C6: the colour look-up table, 6 bits per component.
+struct Dac {
+  std::array<uint8_t, 768> rgb{};
+  uint8_t write_index = 0;
+  uint8_t read_index = 0;
+  uint8_t write_component = 0;  // 0 red, 1 green, 2 blue
+  uint8_t read_component = 0;
+  uint8_t pel_mask = 0xFF;
+
+  void WriteIndex(uint8_t v);
+  void ReadIndex(uint8_t v);
+  void WriteData(uint8_t v);
+  uint8_t ReadData();
+  void LoadDefault256();
+  void LoadDefault16();  // the 64 EGA colours into entries 0..63, the rest black
+};
+
+// Ports 0x3D4/0x3D5 (and their 0x3B4/0x3B5 mono aliases): the CRT controller.
+//   0x0C/0x0D display start high/low, 0x13 offset (line width), 0x14 underline/doubleword,
+//   0x17 mode control, 0x33 ET4000 extended start (bits 0..1 = start bits 16..17).
+struct Crtc {
+  std::array<uint8_t, 0x40> regs{};
+  uint8_t index = 0;
+
+  void WriteIndex(uint8_t v) { index = v & 0x3F; }
+  void WriteData(uint8_t v) { regs[index] = v; }
+  uint8_t ReadData() const { return regs[index]; }
+  uint32_t DisplayStart() const;  // 18 bits, in memory addresses (4-byte units when chained)
+};
+
+// Ports 0x3C4/0x3C5: the sequencer. Register 2 is the map mask, register 4 the memory mode
+// (bit 3 chain-4).
+struct Sequencer {
+  std::array<uint8_t, 8> regs{};
+  uint8_t index = 0;
+  bool chain4() const { return (regs[4] & 0x08) != 0; }
+  uint8_t map_mask() const { return regs[2] & 0x0F; }
+};
+
+// Ports 0x3CE/0x3CF: the graphics controller (set/reset, enable set/reset, colour compare,
+// data rotate/function, read map select, mode, misc, colour don't care, bit mask).
+struct GraphicsController {
+  std::array<uint8_t, 9> regs{};
+  uint8_t index = 0;
+};
+
+// Port 0x3C0 (write index/data alternately, reset by reading 0x3DA), 0x3C1 read.
+struct AttributeController {
+  std::array<uint8_t, 0x15> regs{};
+  uint8_t index = 0;
+  bool expect_data = false;
+  void Write(uint8_t v);
+};
+
+class Vga {
+ public:
+  static constexpr uint32_t kVramBytes = 1u << 20;
+  enum class Kind { kText, kChained256, kUnchained256, kPlanar16 };
+
+  Vga();
+
+  // Port access for 0x3B0..0x3DF; `now_ns` for the retrace bits.
+  bool OwnsPort(uint16_t port) const { return port >= 0x3B0 && port <= 0x3DF; }
+  void WritePort(uint16_t port, uint8_t v);
+  uint8_t ReadPort(uint16_t port, int64_t now_ns);
+
+  // The 64 KiB CPU window at A000.
+  uint8_t ReadWindow(uint16_t offset);
+  void WriteWindow(uint16_t offset, uint8_t v);
+
+  // INT 10h AH = 0. Returns false for a mode we do not know (nothing changes then).
+  bool SetMode(uint8_t mode, Memory& memory);
+  uint8_t mode() const { return mode_; }
+  Kind kind() const { return kind_; }
+
+  const VideoTiming& timing() const { return timing_; }
+  // Emulated times of the next edges the program can see (retrace start and end, blanking).
+  int64_t NextEdgeNs(int64_t now_ns) const;
+  // Start of the first vertical retrace strictly after now_ns.
+  int64_t NextRetraceNs(int64_t now_ns) const;
+  double refresh_hz() const;
+
+  // What the monitor shows now. `memory` holds the text screen at B800.
+  void Scanout(const Memory& memory, Frame* frame) const;
+
+  // Direct access for tests and scan-out.
+  std::vector<uint8_t>& vram() { return vram_; }
+  const std::vector<uint8_t>& vram() const { return vram_; }
+  uint8_t segment_select() const { return segment_select_; }
+  uint8_t write_bank() const { return segment_select_ & 0x0F; }
+  uint8_t read_bank() const { return segment_select_ >> 4; }
+
+  Dac dac;
+  Crtc crtc;
+  Sequencer sequencer;
+  GraphicsController graphics;
+  AttributeController attribute;
+  uint8_t misc_output = 0x63;
+
+ private:
+  int64_t FrameClock(int64_t now_ns) const;  // dots since the start of the current frame
+  uint32_t PlaneOffset(uint16_t window_offset) const;
+  void ScanoutText(const Memory& memory, Frame* frame) const;
+  void ScanoutChained(Frame* frame) const;
+  void ScanoutUnchained(Frame* frame) const;
+  void ScanoutPlanar(Frame* frame) const;
+  void FillPalette16(Frame* frame) const;
+
+  std::vector<uint8_t> vram_;
+  std::array<uint8_t, 4> latch_{};
+  uint8_t segment_select_ = 0;  // 0x3CD: write bank bits 0..3, read bank bits 4..7
+  uint8_t mode_ = 3;
+  Kind kind_ = Kind::kText;
+  int width_ = 720, height_ = 400;
+  VideoTiming timing_;
+};
+
+}  // namespace pc

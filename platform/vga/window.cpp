@@ -1,0 +1,74 @@
+// The CPU's 64 KiB window at A000. Chained modes address vram linearly through the bank
+// register; planar and unchained modes go through the map mask, the latches and the graphics
+// controller (write modes 0..3, read modes 0 and 1).
+#include "platform/vga/vga.h"
+
+namespace pc {
+namespace {
+uint8_t Rotate(uint8_t v, int n) {
+  n &= 7;
+  return static_cast<uint8_t>((v >> n) | (v << (8 - n)));
+}
+uint8_t Combine(uint8_t v, uint8_t latch, uint8_t function) {
+  switch (function) {
+    case 1: return v & latch;
+    case 2: return v | latch;
+    case 3: return v ^ latch;
+    default: return v;
+  }
+}
+}  // namespace
+
+uint32_t Vga::PlaneOffset(uint16_t window_offset) const {
+  return ((uint32_t{write_bank()} << 16) | window_offset) & (kVramBytes / 4 - 1);
+}
+
+uint8_t Vga::ReadWindow(uint16_t offset) {
+  if (sequencer.chain4()) return vram_[(uint32_t{read_bank()} << 16) | offset];
+  const uint32_t po = ((uint32_t{read_bank()} << 16) | offset) & (kVramBytes / 4 - 1);
+  for (int p = 0; p < 4; ++p) latch_[p] = vram_[4 * po + p];
+  const auto& gc = graphics.regs;
+  if ((gc[5] & 0x08) == 0) return latch_[gc[4] & 3];
+  // Read mode 1: bits where every plane not ignored by "colour don't care" matches.
+  uint8_t result = 0xFF;
+  for (int p = 0; p < 4; ++p) {
+    if (!((gc[7] >> p) & 1)) continue;
+    const uint8_t want = ((gc[2] >> p) & 1) ? 0xFF : 0x00;
+    result &= static_cast<uint8_t>(~(latch_[p] ^ want));
+  }
+  return result;
+}
+
+void Vga::WriteWindow(uint16_t offset, uint8_t v) {
+  if (sequencer.chain4()) {
+    vram_[(uint32_t{write_bank()} << 16) | offset] = v;
+    return;
+  }
+  const uint32_t po = PlaneOffset(offset);
+  const auto& gc = graphics.regs;
+  const uint8_t mode = gc[5] & 3;
+  const uint8_t function = (gc[3] >> 3) & 3;
+  uint8_t mask = gc[8];
+  const uint8_t rotated = Rotate(v, gc[3]);
+  if (mode == 3) mask &= rotated;
+  for (int p = 0; p < 4; ++p) {
+    if (!((sequencer.map_mask() >> p) & 1)) continue;
+    uint8_t& cell = vram_[4 * po + p];
+    if (mode == 1) {
+      cell = latch_[p];
+      continue;
+    }
+    uint8_t value;
+    if (mode == 2) {
+      value = ((v >> p) & 1) ? 0xFF : 0x00;
+    } else if (mode == 3 || ((gc[1] >> p) & 1)) {
+      value = ((gc[0] >> p) & 1) ? 0xFF : 0x00;
+    } else {
+      value = rotated;
+    }
+    value = Combine(value, latch_[p], function);
+    cell = static_cast<uint8_t>((value & mask) | (latch_[p] & ~mask));
+  }
+}
+
+}  // namespace pc
