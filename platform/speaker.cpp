@@ -195,8 +195,7 @@ uint8_t Speaker::ReadCounter2(int64_t t_ns) {
 
 void Speaker::ApplyTone(const Tone& tone) {
   double frequency_hz = kPitHz / tone.divisor;
-  bool hearable =
-      tone.on && frequency_hz <= std::min(kHighestToneHz, 0.45 * sample_rate_);
+  bool hearable = tone.on && frequency_hz <= std::min(kHighestToneHz, 0.45 * sample_rate_);
   if (!hearable) {
     // Fade out on the wave that was playing: the new divisor may be ultrasonic.
     target_gain_ = 0.0;
@@ -205,8 +204,7 @@ void Speaker::ApplyTone(const Tone& tone) {
   if (gain_ == 0.0) phase_ = 0.0;  // from silence the counter starts high
   phase_step_ = frequency_hz / sample_rate_;
   uint32_t n = tone.divisor;
-  duty_ = tone.mode == 2 ? static_cast<double>(n - 1) / n
-                         : static_cast<double>((n + 1) / 2) / n;
+  duty_ = tone.mode == 2 ? static_cast<double>(n - 1) / n : static_cast<double>((n + 1) / 2) / n;
   target_gain_ = 1.0;
 }
 

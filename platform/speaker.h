@@ -71,10 +71,10 @@ class Speaker {
   int sample_rate_;
 
   // Registers.
-  uint8_t control_ = 0;        // port 0x61 bits 0..3
-  uint8_t mode_ = 3;           // counter 2 mode, 0..5
-  uint8_t access_ = 3;         // 1 low byte, 2 high byte, 3 low then high
-  bool loaded_ = false;        // a count has been written since the last mode command
+  uint8_t control_ = 0;  // port 0x61 bits 0..3
+  uint8_t mode_ = 3;     // counter 2 mode, 0..5
+  uint8_t access_ = 3;   // 1 low byte, 2 high byte, 3 low then high
+  bool loaded_ = false;  // a count has been written since the last mode command
   uint32_t divisor_ = 65536;
   bool write_high_next_ = false;
   uint8_t low_byte_ = 0;
@@ -86,14 +86,14 @@ class Speaker {
 
   // Timeline.
   std::deque<Change> changes_;
-  Tone queued_tone_;            // the tone after the last queued change
+  Tone queued_tone_;  // the tone after the last queued change
 
   // Synthesis.
-  int64_t sample_pos_ = 0;      // next sample to render
-  double phase_ = 0.0;          // position in the wave's period, 0..1, high first
-  double phase_step_ = 0.0;     // periods per sample
-  double duty_ = 0.5;           // high part of the period
-  double gain_ = 0.0;           // envelope 0..1
+  int64_t sample_pos_ = 0;   // next sample to render
+  double phase_ = 0.0;       // position in the wave's period, 0..1, high first
+  double phase_step_ = 0.0;  // periods per sample
+  double duty_ = 0.5;        // high part of the period
+  double gain_ = 0.0;        // envelope 0..1
   double target_gain_ = 0.0;
   double gain_step_ = 0.0;
 };

@@ -17,14 +17,16 @@ namespace {
 // differences of these rounded times, so rounding never accumulates over a long recording.
 int64_t CentisecondsAt(int64_t time_ns) {
   constexpr int64_t kNsPerCs = 10'000'000;
-  return time_ns >= 0 ? (time_ns + kNsPerCs / 2) / kNsPerCs : -((-time_ns + kNsPerCs / 2) / kNsPerCs);
+  return time_ns >= 0 ? (time_ns + kNsPerCs / 2) / kNsPerCs
+                      : -((-time_ns + kNsPerCs / 2) / kNsPerCs);
 }
 
 constexpr int kMaxDelayCs = 65535;  // the delay field is 16 bits
 
 bool ValidFrame(const pc::Frame& frame) {
   return frame.width > 0 && frame.height > 0 && frame.width <= 65535 && frame.height <= 65535 &&
-         frame.pixels.size() == static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+         frame.pixels.size() ==
+             static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
 }
 
 }  // namespace
@@ -53,7 +55,8 @@ bool GifRecorder::Open(const std::string& path, std::string* error) {
 
 void GifRecorder::Fail(const std::string& what) {
   if (error_.empty()) {
-    error_ = path_ + ": " + what + ": " + GifErrorString(gif_ ? gif_->Error : E_GIF_ERR_WRITE_FAILED);
+    error_ =
+        path_ + ": " + what + ": " + GifErrorString(gif_ ? gif_->Error : E_GIF_ERR_WRITE_FAILED);
   }
 }
 

@@ -38,12 +38,12 @@ class GifRecorder {
   GifFileType* gif_ = nullptr;
   std::string path_;
   std::string temp_path_;
-  std::string error_;          // first failure, reported by Finish
+  std::string error_;  // first failure, reported by Finish
   bool header_written_ = false;
-  int width_ = 0;              // logical screen: the first frame's size
+  int width_ = 0;  // logical screen: the first frame's size
   int height_ = 0;
   bool have_pending_ = false;
-  pc::Frame pending_;          // the frame on the screen now, not yet written
+  pc::Frame pending_;  // the frame on the screen now, not yet written
   int64_t pending_start_cs_ = 0;
 };
 

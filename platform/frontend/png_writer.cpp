@@ -93,8 +93,8 @@ bool DecodePng(FILE* file, DecodedHeader* header, png_bytep* rows, png_color* co
   png_set_user_limits(png, kMaxSide, kMaxSide);
   png_init_io(png, file);
   png_read_info(png, info);
-  png_get_IHDR(png, info, &header->width, &header->height, &header->bit_depth,
-               &header->colour_type, &header->interlace, nullptr, nullptr);
+  png_get_IHDR(png, info, &header->width, &header->height, &header->bit_depth, &header->colour_type,
+               &header->interlace, nullptr, nullptr);
   if (rows && header->colour_type == PNG_COLOR_TYPE_PALETTE && header->bit_depth == 8 &&
       header->interlace == PNG_INTERLACE_NONE) {
     png_colorp palette = nullptr;

@@ -1,0 +1,331 @@
+// The file writers: indexed PNG, animated GIF, WAV. Files are checked by reading them back with
+// the libraries (and, for the headers, byte by byte), never against stored bytes.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "platform/frame.h"
+#include "platform/frontend/gif_recorder.h"
+#include "platform/frontend/png_writer.h"
+#include "platform/frontend/wav_writer.h"
+
+namespace pc::frontend {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "encoders-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::vector<uint8_t> Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  fs::path dir_;
+};
+
+uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
+  return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+  return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
+         uint32_t{b[at + 3]} << 24;
+}
+uint16_t Le16(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+// Every index and every 6-bit level appears, in an odd size so rows cannot hide behind padding.
+pc::Frame PatternFrame(int width, int height, int seed) {
+  pc::Frame frame;
+  frame.width = width;
+  frame.height = height;
+  frame.pixels.resize(static_cast<size_t>(width) * height);
+  uint32_t x = 2463534242u + static_cast<uint32_t>(seed);
+  for (auto& p : frame.pixels) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    p = static_cast<uint8_t>(x);
+  }
+  for (int i = 0; i < width && i < 256; ++i) frame.pixels[i] = static_cast<uint8_t>(i);
+  for (size_t i = 0; i < frame.palette.size(); ++i) {
+    frame.palette[i] = static_cast<uint8_t>((i * 7 + static_cast<size_t>(seed)) % 64);
+  }
+  return frame;
+}
+
+TEST_F(FileTest, PngRoundTripIsExactAndIndexed) {
+  const pc::Frame frame = PatternFrame(321, 7, 1);
+  std::string error;
+  ASSERT_TRUE(WritePng(PathOf("shot.png"), frame, &error)) << error;
+  EXPECT_EQ(Listing(), std::vector<std::string>{"shot.png"});  // no temporary file left
+
+  std::vector<uint8_t> b = Bytes(PathOf("shot.png"));
+  ASSERT_GT(b.size(), 33u + 12u + 768u);
+  ASSERT_EQ(std::memcmp(&b[12], "IHDR", 4), 0);
+  EXPECT_EQ(Be32(b, 16), 321u);
+  EXPECT_EQ(Be32(b, 20), 7u);
+  EXPECT_EQ(b[24], 8) << "bit depth";
+  EXPECT_EQ(b[25], PNG_COLOR_TYPE_PALETTE);
+  // The palette chunk follows the header chunk: all 256 colours, each widened by Expand6.
+  ASSERT_EQ(std::memcmp(&b[37], "PLTE", 4), 0);
+  ASSERT_EQ(Be32(b, 33), 768u);
+  for (size_t i = 0; i < 768; ++i) ASSERT_EQ(b[41 + i], Expand6(frame.palette[i])) << i;
+
+  pc::Frame back;
+  ASSERT_TRUE(ReadIndexedPng(PathOf("shot.png"), &back, &error)) << error;
+  EXPECT_EQ(back.width, frame.width);
+  EXPECT_EQ(back.height, frame.height);
+  EXPECT_TRUE(back.pixels == frame.pixels);
+  EXPECT_TRUE(back.palette == frame.palette);
+}
+
+TEST_F(FileTest, PngFailuresLeaveNoFileAndSayWhy) {
+  std::string error;
+  const std::string missing_dir = PathOf("no-such-dir/shot.png");
+  EXPECT_FALSE(WritePng(missing_dir, PatternFrame(4, 4, 0), &error));
+  EXPECT_NE(error.find(missing_dir), std::string::npos) << error;
+  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos);
+
+  pc::Frame broken = PatternFrame(4, 4, 0);
+  broken.pixels.pop_back();
+  error.clear();
+  EXPECT_FALSE(WritePng(PathOf("broken.png"), broken, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(Listing().empty());
+}
+
+TEST_F(FileTest, ReadIndexedPngRejectsOtherFiles) {
+  // An RGB picture, a text file, a truncated indexed PNG, a missing file.
+  png_image rgb{};
+  rgb.version = PNG_IMAGE_VERSION;
+  rgb.width = 2;
+  rgb.height = 2;
+  rgb.format = PNG_FORMAT_RGB;
+  const uint8_t rgb_pixels[12] = {};
+  ASSERT_TRUE(png_image_write_to_file(&rgb, PathOf("rgb.png").c_str(), 0, rgb_pixels, 0, nullptr));
+  std::ofstream(PathOf("text.png")) << "not a picture\n";
+  std::string error;
+  ASSERT_TRUE(WritePng(PathOf("good.png"), PatternFrame(64, 64, 3), &error)) << error;
+  std::vector<uint8_t> good = Bytes(PathOf("good.png"));
+  std::ofstream(PathOf("cut.png"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(good.data()),
+             static_cast<std::streamsize>(good.size() / 2));
+
+  for (const char* name : {"rgb.png", "text.png", "cut.png", "missing.png"}) {
+    pc::Frame frame;
+    error.clear();
+    EXPECT_FALSE(ReadIndexedPng(PathOf(name), &frame, &error)) << name;
+    EXPECT_NE(error.find(name), std::string::npos) << error;
+  }
+}
+
+// Reads a GIF back with giflib's own decoder.
+struct DecodedGif {
+  int width = 0;
+  int height = 0;
+  std::vector<pc::Frame> frames;  // palettes narrowed back to 6 bits
+  std::vector<int> delays_cs;
+  bool loops_for_ever = false;
+};
+
+DecodedGif DecodeGif(const std::string& path) {
+  DecodedGif result;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  EXPECT_NE(gif, nullptr) << GifErrorString(error);
+  if (!gif) return result;
+  EXPECT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+  result.width = gif->SWidth;
+  result.height = gif->SHeight;
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    pc::Frame frame;
+    frame.width = image.ImageDesc.Width;
+    frame.height = image.ImageDesc.Height;
+    frame.pixels.assign(image.RasterBits, image.RasterBits + frame.width * frame.height);
+    const ColorMapObject* map = image.ImageDesc.ColorMap;
+    EXPECT_NE(map, nullptr) << "frame " << i << " has no colour table of its own";
+    if (map) {
+      EXPECT_EQ(map->ColorCount, 256);
+      for (int c = 0; c < map->ColorCount && c < 256; ++c) {
+        frame.palette[c * 3] = static_cast<uint8_t>((map->Colors[c].Red * 63 + 127) / 255);
+        frame.palette[c * 3 + 1] = static_cast<uint8_t>((map->Colors[c].Green * 63 + 127) / 255);
+        frame.palette[c * 3 + 2] = static_cast<uint8_t>((map->Colors[c].Blue * 63 + 127) / 255);
+      }
+    }
+    result.frames.push_back(std::move(frame));
+    GraphicsControlBlock control{};
+    EXPECT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+    result.delays_cs.push_back(control.DelayTime);
+    for (int e = 0; e + 1 < image.ExtensionBlockCount; ++e) {
+      const ExtensionBlock& block = image.ExtensionBlocks[e];
+      const ExtensionBlock& next = image.ExtensionBlocks[e + 1];
+      if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+          std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0 && next.ByteCount == 3 &&
+          next.Bytes[0] == 1 && next.Bytes[1] == 0 && next.Bytes[2] == 0) {
+        result.loops_for_ever = true;
+      }
+    }
+  }
+  DGifCloseFile(gif, &error);
+  return result;
+}
+
+constexpr int64_t kMs = 1'000'000;
+
+TEST_F(FileTest, GifMergesRepeatsAndShortFramesAndKeepsTime) {
+  const pc::Frame a = PatternFrame(32, 20, 1);
+  pc::Frame a_new_palette = a;
+  a_new_palette.palette[5] = static_cast<uint8_t>((a.palette[5] + 1) % 64);
+  const pc::Frame b = PatternFrame(32, 20, 2);
+  const pc::Frame c = PatternFrame(32, 20, 3);
+  const pc::Frame other_mode = PatternFrame(72, 40, 4);
+
+  GifRecorder recorder;
+  std::string error;
+  ASSERT_TRUE(recorder.Open(PathOf("run.gif"), &error)) << error;
+  recorder.Add(a, 0);
+  recorder.Add(a, 20 * kMs);              // the same picture again: one longer frame
+  recorder.Add(a_new_palette, 50 * kMs);  // only the palette changed: a new frame
+  recorder.Add(b, 70 * kMs);
+  recorder.Add(c, 72 * kMs);            // same hundredth as b: c takes its place
+  recorder.Add(other_mode, 100 * kMs);  // another size: left out
+  recorder.Add(a, 300 * kMs);
+  EXPECT_EQ(Listing().size(), 1u);  // only the temporary file so far
+  ASSERT_TRUE(recorder.Finish(1234 * kMs, &error)) << error;
+  EXPECT_EQ(Listing(), std::vector<std::string>{"run.gif"});
+
+  DecodedGif gif = DecodeGif(PathOf("run.gif"));
+  EXPECT_EQ(gif.width, 32);
+  EXPECT_EQ(gif.height, 20);
+  EXPECT_TRUE(gif.loops_for_ever);
+  ASSERT_EQ(gif.frames.size(), 4u);
+  EXPECT_TRUE(gif.frames[0] == a);
+  EXPECT_TRUE(gif.frames[1] == a_new_palette);
+  EXPECT_TRUE(gif.frames[2] == c);
+  EXPECT_TRUE(gif.frames[3] == a);
+  EXPECT_EQ(gif.delays_cs, (std::vector<int>{5, 2, 23, 93}));
+}
+
+TEST_F(FileTest, GifDelaysDoNotDriftAtTheRefreshRate) {
+  // 70.086 Hz: every frame lasts 1.4268 cs, so the delays alternate 1 and 2 and must add up.
+  const int64_t period_ns = 14'268'179;
+  const int count = 300;
+  pc::Frame frame = PatternFrame(16, 8, 0);
+  GifRecorder recorder;
+  std::string error;
+  ASSERT_TRUE(recorder.Open(PathOf("refresh.gif"), &error)) << error;
+  for (int i = 0; i < count; ++i) {
+    frame.pixels[0] = static_cast<uint8_t>(i);
+    frame.pixels[1] = static_cast<uint8_t>(i >> 8);
+    recorder.Add(frame, 1000 * kMs + i * period_ns);
+  }
+  const int64_t end_ns = 1000 * kMs + count * period_ns;
+  ASSERT_TRUE(recorder.Finish(end_ns, &error)) << error;
+
+  DecodedGif gif = DecodeGif(PathOf("refresh.gif"));
+  ASSERT_EQ(gif.frames.size(), static_cast<size_t>(count));
+  EXPECT_EQ(std::accumulate(gif.delays_cs.begin(), gif.delays_cs.end(), 0),
+            (end_ns + 5 * kMs) / (10 * kMs) - 100);
+  for (int delay : gif.delays_cs) ASSERT_TRUE(delay == 1 || delay == 2) << delay;
+}
+
+TEST_F(FileTest, GifFailuresLeaveNothingBehind) {
+  GifRecorder recorder;
+  std::string error;
+  EXPECT_FALSE(recorder.Open(PathOf("no-such-dir/run.gif"), &error));
+  EXPECT_NE(error.find("no-such-dir/run.gif"), std::string::npos) << error;
+
+  ASSERT_TRUE(recorder.Open(PathOf("aborted.gif"), &error)) << error;
+  recorder.Add(PatternFrame(8, 8, 1), 0);
+  recorder.Abort();
+  EXPECT_TRUE(Listing().empty());
+
+  ASSERT_TRUE(recorder.Open(PathOf("empty.gif"), &error)) << error;
+  error.clear();
+  EXPECT_FALSE(recorder.Finish(10 * kMs, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(Listing().empty());
+
+  {
+    GifRecorder dropped;
+    ASSERT_TRUE(dropped.Open(PathOf("dropped.gif"), &error)) << error;
+    dropped.Add(PatternFrame(8, 8, 1), 0);
+  }
+  EXPECT_TRUE(Listing().empty());
+}
+
+TEST_F(FileTest, WavHeaderAndSamples) {
+  std::vector<int16_t> samples(1001);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<int16_t>(static_cast<int>(i * 977 % 65536) - 32768);
+  }
+  WavWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Open(PathOf("sound.wav"), 22050, &error)) << error;
+  writer.Write(samples.data(), 600);
+  writer.Write(samples.data() + 600, samples.size() - 600);
+  ASSERT_TRUE(writer.Finish(&error)) << error;
+  EXPECT_EQ(Listing(), std::vector<std::string>{"sound.wav"});
+
+  std::vector<uint8_t> b = Bytes(PathOf("sound.wav"));
+  const uint32_t data_bytes = 2 * 1001;
+  ASSERT_EQ(b.size(), 44u + data_bytes);
+  EXPECT_EQ(std::memcmp(&b[0], "RIFF", 4), 0);
+  EXPECT_EQ(Le32(b, 4), 36u + data_bytes);
+  EXPECT_EQ(std::memcmp(&b[8], "WAVEfmt ", 8), 0);
+  EXPECT_EQ(Le32(b, 16), 16u);
+  EXPECT_EQ(Le16(b, 20), 1) << "PCM";
+  EXPECT_EQ(Le16(b, 22), 1) << "mono";
+  EXPECT_EQ(Le32(b, 24), 22050u);
+  EXPECT_EQ(Le32(b, 28), 44100u);
+  EXPECT_EQ(Le16(b, 32), 2);
+  EXPECT_EQ(Le16(b, 34), 16);
+  EXPECT_EQ(std::memcmp(&b[36], "data", 4), 0);
+  EXPECT_EQ(Le32(b, 40), data_bytes);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    ASSERT_EQ(static_cast<int16_t>(Le16(b, 44 + 2 * i)), samples[i]) << i;
+  }
+}
+
+TEST_F(FileTest, WavFailuresLeaveNothingBehind) {
+  WavWriter writer;
+  std::string error;
+  EXPECT_FALSE(writer.Open(PathOf("no-such-dir/sound.wav"), 44100, &error));
+  EXPECT_NE(error.find("no-such-dir/sound.wav"), std::string::npos) << error;
+  ASSERT_TRUE(writer.Open(PathOf("sound.wav"), 44100, &error)) << error;
+  const int16_t some[3] = {1, 2, 3};
+  writer.Write(some, 3);
+  writer.Abort();
+  EXPECT_TRUE(Listing().empty());
+}
+
+}  // namespace
+}  // namespace pc::frontend
