@@ -1,6 +1,8 @@
 // Scan-out: what the monitor shows, as colour numbers plus the colours they stand for.
 // 256-colour modes: the pixel byte is the DAC index. 16-colour and text modes: the 4-bit colour,
 // shown through the attribute palette onto the DAC.
+#include <cstddef>
+
 #include "platform/memory.h"
 #include "platform/vga/vga.h"
 

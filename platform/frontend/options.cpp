@@ -1,0 +1,177 @@
+#include "platform/frontend/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/clock.h"
+
+namespace pc::frontend {
+
+bool ParseSeconds(const std::string& text, int64_t* ns) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double s = std::strtod(text.c_str(), &end);
+  if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(s) || s < 0 || s > 1e9)
+    return false;
+  *ns = static_cast<int64_t>(std::llround(s * kNsPerSecond));
+  return true;
+}
+
+bool ParseTimeOfDay(const std::string& text, int64_t* ns) {
+  int h = 0, m = 0, s = 0;
+  char tail = 0;
+  if (text.size() != 8 || std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &h, &m, &s, &tail) != 3 ||
+      text[2] != ':' || text[5] != ':')
+    return false;
+  if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return false;
+  *ns = ((int64_t{h} * 60 + m) * 60 + s) * kNsPerSecond;
+  return true;
+}
+
+namespace {
+bool ParseInt(const std::string& text, int lo, int hi, int* out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || end != text.c_str() + text.size() || v < lo || v > hi) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    bool has_inline_value = false;
+    if (arg.rfind("--", 0) == 0) {
+      const size_t eq = arg.find('=');
+      // --shot takes SECONDS=FILE, so only split "--opt=value" for options without '=' values.
+      if (eq != std::string::npos && arg.rfind("--shot", 0) != 0) {
+        value = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+        has_inline_value = true;
+      } else if (arg.rfind("--shot=", 0) == 0) {
+        value = arg.substr(7);
+        arg = "--shot";
+        has_inline_value = true;
+      }
+    }
+    auto need_value = [&]() -> bool {
+      if (has_inline_value) return true;
+      if (i + 1 >= argc) {
+        *error = "option " + arg + " needs a value";
+        return false;
+      }
+      value = argv[++i];
+      return true;
+    };
+    auto bad_value = [&](const char* what) {
+      *error = "bad value '" + value + "' for " + arg + " (expected " + what + ")";
+      return false;
+    };
+    auto no_value = [&]() {
+      if (!has_inline_value) return true;
+      *error = "option " + arg + " takes no value";
+      return false;
+    };
+
+    if (arg == "--headless") {
+      if (!no_value()) return false;
+      o->headless = true;
+    } else if (arg == "--script") {
+      if (!need_value()) return false;
+      o->script_path = value;
+    } else if (arg == "--until") {
+      if (!need_value()) return false;
+      int64_t ns;
+      if (!ParseSeconds(value, &ns)) return bad_value("seconds");
+      o->until_ns = ns;
+    } else if (arg == "--shot") {
+      if (!need_value()) return false;
+      const size_t eq = value.find('=');
+      int64_t ns;
+      if (eq == std::string::npos || eq + 1 >= value.size() || !ParseSeconds(value.substr(0, eq), &ns))
+        return bad_value("SECONDS=FILE.png");
+      o->shots.push_back({ns, value.substr(eq + 1)});
+    } else if (arg == "--capture") {
+      if (!need_value()) return false;
+      o->capture_dir = value;
+    } else if (arg == "--record") {
+      if (!need_value()) return false;
+      o->record_path = value;
+    } else if (arg == "--audio") {
+      if (!need_value()) return false;
+      o->audio_path = value;
+    } else if (arg == "--clock") {
+      if (!need_value()) return false;
+      int64_t ns;
+      if (!ParseTimeOfDay(value, &ns)) return bad_value("HH:MM:SS");
+      o->time_of_day_ns = ns;
+    } else if (arg == "--no-mouse") {
+      if (!no_value()) return false;
+      o->mouse = false;
+    } else if (arg == "--mouse-without-soft-reset") {
+      if (!no_value()) return false;
+      o->mouse_soft_reset = false;
+    } else if (arg == "--xms-kib") {
+      if (!need_value()) return false;
+      if (!ParseInt(value, 0, 65535, &o->xms_kib)) return bad_value("KiB, 0..65535");
+    } else if (arg == "--no-xms") {
+      if (!no_value()) return false;
+      o->xms = false;
+    } else if (arg == "--bgi-dir") {
+      if (!need_value()) return false;
+      o->bgi_dir = value;
+    } else if (arg == "--scale") {
+      if (!need_value()) return false;
+      if (!ParseInt(value, 1, 16, &o->scale)) return bad_value("1..16");
+    } else if (arg == "--fullscreen") {
+      if (!no_value()) return false;
+      o->fullscreen = true;
+    } else if (arg == "--no-aspect") {
+      if (!no_value()) return false;
+      o->aspect = false;
+    } else if (arg == "--help" || arg == "-h") {
+      o->help = true;
+    } else if (arg == "--version") {
+      o->version = true;
+    } else {
+      *error = "unknown option '" + std::string(argv[i]) + "' (try --help)";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string HelpText(const std::string& program) {
+  return "Usage: " + program + " [options]\n"
+         "Runs " + program + " on an emulated VGA PC, in a window unless --headless.\n"
+         "\n"
+         "  --headless             no window and no audio device; virtual time\n"
+         "  --script FILE          scripted input: lines 'TIME EVENT' (key NAME, type \"TEXT\",\n"
+         "                         mouse DX DY, button left|right down|up, quit)\n"
+         "  --until SECONDS        end the run after this much emulated time\n"
+         "  --shot SECONDS=FILE    write the picture shown at that time as PNG (repeatable)\n"
+         "  --capture DIR          write every presented frame as DIR/000001.png, ...\n"
+         "  --record FILE.gif      record the presented frames as an animated GIF\n"
+         "  --audio FILE.wav       write the speaker's sound\n"
+         "  --clock HH:MM:SS       time of day at start (headless default 12:00:00)\n"
+         "  --no-mouse             no mouse driver installed\n"
+         "  --xms-kib N            extended memory offered by the XMS driver (default 16384)\n"
+         "  --no-xms               no XMS driver at all\n"
+         "  --bgi-dir DIR          the graphics library's driver directory\n"
+         "  --scale N              window scale factor\n"
+         "  --fullscreen           start in fullscreen (Alt+Enter toggles)\n"
+         "  --no-aspect            square pixels instead of 4:3\n"
+         "  --help, --version\n"
+         "\n"
+         "In the window: Alt+Enter fullscreen, PrintScreen writes a screenshot PNG,\n"
+         "Ctrl+F10 releases a captured mouse (click to capture it again).\n";
+}
+
+}  // namespace pc::frontend

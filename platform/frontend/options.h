@@ -1,0 +1,46 @@
+// The command line every program shares.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pc::frontend {
+
+struct Shot {
+  int64_t time_ns = 0;
+  std::string path;
+};
+
+struct Options {
+  bool headless = false;
+  std::string script_path;
+  std::optional<int64_t> until_ns;
+  std::vector<Shot> shots;
+  std::string capture_dir;
+  std::string record_path;
+  std::string audio_path;
+  std::optional<int64_t> time_of_day_ns;
+  bool mouse = true;
+  bool mouse_soft_reset = true;  // test aid: a driver without function 0x21
+  int xms_kib = 16384;
+  bool xms = true;
+  std::string bgi_dir;
+  int scale = 0;
+  bool fullscreen = false;
+  bool aspect = true;
+  bool help = false;
+  bool version = false;
+};
+
+// Parses argv. On a bad option returns false with *error set to one line (without the
+// program name).
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
+std::string HelpText(const std::string& program);
+
+// "SECONDS" (decimal) to ns; "HH:MM:SS" to ns since midnight.
+bool ParseSeconds(const std::string& text, int64_t* ns);
+bool ParseTimeOfDay(const std::string& text, int64_t* ns);
+
+}  // namespace pc::frontend

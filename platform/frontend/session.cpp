@@ -1,0 +1,214 @@
+#include "platform/frontend/session.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/frontend/png_writer.h"
+
+namespace pc::frontend {
+
+volatile std::sig_atomic_t Session::interrupted = 0;
+
+Session::Session(const Options& options, std::string program, std::vector<ScriptEvent> script,
+                 std::unique_ptr<Window> window)
+    : options_(options), program_(std::move(program)), script_(std::move(script)),
+      window_(std::move(window)), pending_shots_(options.shots) {
+  std::stable_sort(pending_shots_.begin(), pending_shots_.end(),
+                   [](const Shot& a, const Shot& b) { return a.time_ns < b.time_ns; });
+}
+
+Session::~Session() = default;
+
+bool Session::Open(std::string* error) {
+  if (!options_.capture_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options_.capture_dir, ec);
+    if (ec || !std::filesystem::is_directory(options_.capture_dir)) {
+      *error = "cannot create capture directory '" + options_.capture_dir + "': " + ec.message();
+      return false;
+    }
+  }
+  if (!options_.record_path.empty()) {
+    gif_ = std::make_unique<GifRecorder>();
+    if (!gif_->Open(options_.record_path, error)) return false;
+  }
+  if (!options_.audio_path.empty()) {
+    wav_ = std::make_unique<WavWriter>();
+    if (!wav_->Open(options_.audio_path, Speaker(44100).sample_rate(), error)) return false;
+  }
+  return true;
+}
+
+int64_t Session::NextEventNs(int64_t now_ns) const {
+  int64_t next = INT64_MAX;
+  if (next_event_ < script_.size()) next = script_[next_event_].time_ns;
+  if (options_.until_ns) next = std::min(next, *options_.until_ns);
+  return next;
+}
+
+void Session::Deliver(Machine& m, const ScriptEvent& e) {
+  switch (e.type) {
+    case ScriptEvent::Type::kKey: m.PushKey(e.character, e.scan); break;
+    case ScriptEvent::Type::kMouse: m.MouseMotion(e.dx, e.dy); break;
+    case ScriptEvent::Type::kButton: m.MouseButton(e.button, e.down); break;
+    case ScriptEvent::Type::kQuit: quit_ = true; break;
+  }
+}
+
+void Session::Poll(Machine& m) {
+  const int64_t now = m.now_ns();
+  while (next_event_ < script_.size() && script_[next_event_].time_ns <= now) Deliver(m, script_[next_event_++]);
+  if (window_) {
+    // Events are pumped at most every 2 ms of host time: polling SDL costs more than a poll.
+    const int64_t host = m.clock.host_ns();
+    if (last_pump_ns_ < 0 || host - last_pump_ns_ >= 2'000'000) {
+      last_pump_ns_ = host;
+      window_->Pump(*this, m.mouse.installed() && m.mouse.in_use());
+    }
+  }
+  if (quit_ || interrupted) throw ProgramExit{interrupted ? 130 : 0};
+  if (options_.until_ns && now >= *options_.until_ns) throw ProgramExit{0};
+}
+
+bool Session::WriteShot(const Shot& shot, const Frame& frame) {
+  std::string error;
+  if (!WritePng(shot.path, frame, &error)) {
+    errors_.push_back(error);
+    return false;
+  }
+  return true;
+}
+
+void Session::Retrace(Machine& m, int64_t t_ns) {
+  const Frame& now_showing = m.Screen();
+  // A shot at time T is the picture presented last at or before T.
+  while (!pending_shots_.empty() && pending_shots_.front().time_ns < t_ns) {
+    WriteShot(pending_shots_.front(), have_presented_ ? presented_ : now_showing);
+    pending_shots_.erase(pending_shots_.begin());
+  }
+  const bool changed = !have_presented_ || presented_generation_ != m.write_generation();
+  if (changed && !pending_shots_.empty()) {
+    presented_ = now_showing;
+  }
+  have_presented_ = true;
+  presented_generation_ = m.write_generation();
+  if (!options_.capture_dir.empty()) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%06d.png", ++capture_index_);
+    std::string error;
+    if (!WritePng((std::filesystem::path(options_.capture_dir) / name).string(), now_showing, &error))
+      errors_.push_back(error);
+  }
+  if (gif_) gif_->Add(now_showing, t_ns);
+  if (window_ && shown_generation_ != m.write_generation()) {
+    window_->Show(now_showing);
+    shown_generation_ = m.write_generation();
+  }
+  RenderSound(m);
+  if (!errors_.empty()) {
+    // A sink that cannot write ends the run rather than silently losing output.
+    throw ProgramExit{1};
+  }
+}
+
+void Session::RenderSound(Machine& m) {
+  sound_.clear();
+  m.speaker.RenderUntil(m.now_ns(), &sound_);
+  if (sound_.empty()) return;
+  if (wav_) wav_->Write(sound_.data(), sound_.size());
+  if (window_) window_->QueueAudio(sound_.data(), sound_.size());
+}
+
+void Session::SpeakerChanged(Machine& m) {}
+
+bool Session::Sleep(Machine& m, int64_t deadline_ns) {
+  bool woke = false;
+  for (;;) {
+    m.clock.Update();
+    const int64_t remaining = deadline_ns - m.now_ns();
+    if (remaining <= 0) return woke;
+    if (remaining > 1'500'000 && window_) {
+      woke = window_->Wait(*this, m.mouse.installed() && m.mouse.in_use(), remaining - 1'000'000);
+      last_pump_ns_ = m.clock.host_ns();
+      if (woke || quit_ || interrupted) return true;
+      continue;
+    }
+    timespec ts{static_cast<time_t>(remaining / kNsPerSecond), static_cast<long>(remaining % kNsPerSecond)};
+    nanosleep(&ts, nullptr);
+  }
+}
+
+void Session::Key(uint8_t character, uint8_t scan) {
+  if (machine_) machine_->PushKey(character, scan);
+}
+void Session::MouseMotion(int dx, int dy) {
+  if (machine_) machine_->MouseMotion(dx, dy);
+}
+void Session::MouseButton(int button, bool down) {
+  if (machine_) machine_->MouseButton(button, down);
+}
+void Session::Quit() { quit_ = true; }
+
+void Session::Screenshot() {
+  if (!machine_) return;
+  char name[64];
+  const time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::snprintf(name, sizeof name, "%s-%s-%d.png", program_.c_str(), stamp, ++screenshot_index_);
+  std::string error;
+  if (WritePng(name, machine_->Screen(), &error)) {
+    std::fprintf(stderr, "%s: screenshot written to %s\n", program_.c_str(), name);
+  } else {
+    std::fprintf(stderr, "%s: warning: %s\n", program_.c_str(), error.c_str());
+  }
+}
+
+bool Session::Finish(Machine& m, std::string* error) {
+  const int64_t end = m.now_ns();
+  const Frame& last = m.Screen();
+  for (const Shot& shot : pending_shots_) {
+    if (shot.time_ns > end) {
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "shot at %.3f s not taken: the run ended at %.3f s",
+                    shot.time_ns / 1e9, end / 1e9);
+      errors_.push_back(buf);
+      continue;
+    }
+    WriteShot(shot, last);
+  }
+  pending_shots_.clear();
+  RenderSound(m);
+  std::string e;
+  if (gif_) {
+    gif_->Add(last, end);
+    if (!gif_->Finish(end, &e)) errors_.push_back(e);
+    gif_.reset();
+  }
+  if (wav_) {
+    if (!wav_->Finish(&e)) errors_.push_back(e);
+    wav_.reset();
+  }
+  if (!errors_.empty()) {
+    *error = errors_.front();
+    return false;
+  }
+  return true;
+}
+
+void Session::Abort() {
+  if (gif_) gif_->Abort();
+  if (wav_) wav_->Abort();
+  gif_.reset();
+  wav_.reset();
+}
+
+}  // namespace pc::frontend

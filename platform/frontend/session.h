@@ -1,0 +1,81 @@
+// One run of a program as the front end sees it: scripted and real input, the end of the run,
+// and where the presented frames and the sound go (window, shots, capture, GIF, WAV).
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/frontend/gif_recorder.h"
+#include "platform/frontend/options.h"
+#include "platform/frontend/script.h"
+#include "platform/frontend/wav_writer.h"
+#include "platform/frontend/window.h"
+#include "platform/machine.h"
+
+namespace pc::frontend {
+
+class Session : public Host, private InputSink {
+ public:
+  Session(const Options& options, std::string program, std::vector<ScriptEvent> script,
+          std::unique_ptr<Window> window);
+  ~Session() override;
+
+  // Opens the file sinks. On failure *error is one line.
+  bool Open(std::string* error);
+  void Attach(Machine* machine) { machine_ = machine; }
+
+  // Host
+  int64_t NextEventNs(int64_t now_ns) const override;
+  void Poll(Machine& machine) override;
+  void Retrace(Machine& machine, int64_t t_ns) override;
+  bool Sleep(Machine& machine, int64_t deadline_ns) override;
+  void SpeakerChanged(Machine& machine) override;
+
+  // After the program has ended: the shots still due, the GIF and WAV files. Returns false
+  // with *error when something could not be written or a shot time was never reached.
+  bool Finish(Machine& machine, std::string* error);
+  // Removes what is half-written.
+  void Abort();
+
+  // Set from a signal handler.
+  static volatile std::sig_atomic_t interrupted;
+
+ private:
+  // InputSink (the window)
+  void Key(uint8_t character, uint8_t scan) override;
+  void MouseMotion(int dx, int dy) override;
+  void MouseButton(int button, bool down) override;
+  void Quit() override;
+  void Screenshot() override;
+
+  void Deliver(Machine& machine, const ScriptEvent& e);
+  void RenderSound(Machine& machine);
+  bool WriteShot(const Shot& shot, const Frame& frame);
+
+  Options options_;
+  std::string program_;
+  std::vector<ScriptEvent> script_;
+  size_t next_event_ = 0;
+  std::unique_ptr<Window> window_;
+  Machine* machine_ = nullptr;
+
+  std::vector<Shot> pending_shots_;  // sorted by time
+  Frame presented_;                   // the last frame presented, and when
+  bool have_presented_ = false;
+  uint64_t presented_generation_ = 0;
+  uint64_t shown_generation_ = 0;
+  int64_t last_pump_ns_ = -1;
+  int capture_index_ = 0;
+  int screenshot_index_ = 0;
+  bool quit_ = false;
+  std::vector<std::string> errors_;
+
+  std::unique_ptr<GifRecorder> gif_;
+  std::unique_ptr<WavWriter> wav_;
+  std::vector<int16_t> sound_;
+};
+
+}  // namespace pc::frontend

@@ -1,0 +1,94 @@
+#include "tests/support/test_support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/frontend/png_writer.h"
+
+namespace testing_support {
+
+MachineFixture::MachineFixture(pc::MachineConfig config) {
+  config.text_out = [this](std::string_view s) { text += s; };
+  machine_ = std::make_unique<pc::Machine>(config);
+}
+
+std::vector<pc::PortWrite>& MachineFixture::TracePorts() {
+  ports_.clear();
+  machine_->port_trace = &ports_;
+  return ports_;
+}
+
+std::vector<pc::InterruptCall>& MachineFixture::TraceInterrupts() {
+  interrupts_.clear();
+  machine_->interrupt_trace = &interrupts_;
+  return interrupts_;
+}
+
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& dir) {
+  RunResult result;
+  const std::string out_path = TempDir("run-out") + "/out", err_path = out_path + ".err";
+  const std::string binary = std::string(VGADEMOS_BIN_DIR) + "/" + program;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    dup2(out, 1);
+    dup2(err, 2);
+    dup2(in, 0);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = ReadFile(out_path);
+  result.err = ReadFile(err_path);
+  return result;
+}
+
+std::string TempDir(const std::string& name) {
+  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+  std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
+  for (char& c : test)
+    if (c == '/') c = '_';
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("vgademos-" + std::to_string(getpid())) / test / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+pc::Frame ReadPng(const std::string& path) {
+  pc::Frame frame;
+  std::string error;
+  EXPECT_TRUE(pc::frontend::ReadIndexedPng(path, &frame, &error)) << path << ": " << error;
+  return frame;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,44 @@
+// Helpers for tests: a fresh machine per test, running the real program binaries, and reading
+// back their PNG output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/frame.h"
+#include "platform/machine.h"
+
+namespace testing_support {
+
+// A machine in virtual time with port and interrupt tracing available.
+class MachineFixture {
+ public:
+  explicit MachineFixture(pc::MachineConfig config = {});
+  pc::Machine& machine() { return *machine_; }
+  std::vector<pc::PortWrite>& TracePorts();   // starts tracing (clears old entries)
+  std::vector<pc::InterruptCall>& TraceInterrupts();
+  std::string text;  // what the programs wrote
+
+ private:
+  std::unique_ptr<pc::Machine> machine_;
+  std::vector<pc::PortWrite> ports_;
+  std::vector<pc::InterruptCall> interrupts_;
+};
+
+struct RunResult {
+  int exit_code = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs build/bin/<program> with arguments (each passed as is, no shell) in `dir`.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& dir = ".");
+
+// A fresh, empty temporary directory for one test.
+std::string TempDir(const std::string& name);
+void WriteFile(const std::string& path, const std::string& text);
+std::string ReadFile(const std::string& path);
+pc::Frame ReadPng(const std::string& path);  // fails the test on error
+
+}  // namespace testing_support
