@@ -46,6 +46,14 @@ uint8_t Machine::In(uint16_t port) {
   switch (port) {
     case 0x61: return speaker.ReadControl(clock.now_ns());
     case 0x42: return speaker.ReadCounter2(clock.now_ns());
+    case 0x40: {
+      // Counter 0 counts down from 65535 once per BIOS tick; read low byte, then high byte.
+      if (!counter0_latched_) counter0_latch_ = Counter0();
+      const uint8_t v = counter0_high_next_ ? Hi(counter0_latch_) : Lo(counter0_latch_);
+      if (counter0_high_next_) counter0_latched_ = false;
+      counter0_high_next_ = !counter0_high_next_;
+      return v;
+    }
     default: return 0xFF;
   }
 }
@@ -63,7 +71,14 @@ void Machine::Out(uint16_t port, uint8_t v) {
     case 0x61:
       clock.Update();
       if (port == 0x42) speaker.WriteCounter2(v, clock.now_ns());
-      if (port == 0x43) speaker.WritePitMode(v, clock.now_ns());
+      if (port == 0x43) {
+        speaker.WritePitMode(v, clock.now_ns());
+        if ((v & 0xF0) == 0x00) {  // counter 0 latch command
+          counter0_latch_ = Counter0();
+          counter0_latched_ = true;
+          counter0_high_next_ = false;
+        }
+      }
       if (port == 0x61) speaker.WriteControl(v, clock.now_ns());
       if (host) host->SpeakerChanged(*this);
       break;
@@ -120,6 +135,11 @@ int64_t Machine::NextEventNs() const {
   int64_t next = std::min(vga.NextEdgeNs(now), NextTickNs());
   if (host) next = std::min(next, host->NextEventNs(now));
   return std::max(next, now + 1);
+}
+
+uint16_t Machine::Counter0() const {
+  const __int128 counts = base_pit_counts_ + static_cast<__int128>(clock.now_ns()) * kPitHz / kNsPerSecond;
+  return static_cast<uint16_t>(0xFFFF - static_cast<int64_t>(counts % 65536));
 }
 
 int64_t Machine::NextTickNs() const {

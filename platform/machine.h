@@ -127,6 +127,7 @@ class Machine {
   void PowerOn();
   void SyncTicks();
   int64_t NextTickNs() const;
+  uint16_t Counter0() const;
   void SetVideoMode(uint8_t mode);
   void TeletypeOut(uint8_t ch);
   void Int10(Registers& r);
@@ -144,6 +145,9 @@ class Machine {
   __int128 base_pit_counts_ = 0;  // PIT input clocks since midnight at t = 0
   int64_t last_day_ = 0;
   bool warned_unknown_mode_ = false;
+  uint16_t counter0_latch_ = 0;
+  bool counter0_latched_ = false;
+  bool counter0_high_next_ = false;
 };
 
 }  // namespace pc
