@@ -1,0 +1,3 @@
+list(APPEND PLATFORM_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/sdl_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/keymap.cpp)
