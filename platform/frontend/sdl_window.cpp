@@ -1,5 +1,7 @@
 // The SDL2 window: shows frames, turns host input into PC input, plays the speaker.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -50,10 +52,15 @@ class SdlWindow final : public Window {
     // itself).
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if (requested == nullptr && SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
+      // Probing the drivers would only print their own complaints.
+      SDL_SetError("no display found; is DISPLAY or WAYLAND_DISPLAY set?");
+      return Fail(error);
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail(error);
     // Without a display SDL falls back on drivers that show nothing; only take them on request.
     const std::string driver = SDL_GetCurrentVideoDriver();
-    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") &&
         (requested == nullptr || driver != requested)) {
       SDL_SetError("no display found; is DISPLAY or WAYLAND_DISPLAY set?");
@@ -167,23 +174,47 @@ class SdlWindow final : public Window {
     return false;
   }
 
-  void OpenAudio(int sample_rate) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      std::fprintf(stderr, "warning: no audio device (%s); running without sound\n",
-                   SDL_GetError());
-      return;
+  // The sound libraries SDL tries print their own chatter on stderr when there is no device;
+  // our one warning line says what matters.
+  class QuietStderr {
+   public:
+    QuietStderr() : saved_(dup(2)) {
+      const int null = open("/dev/null", O_WRONLY);
+      if (saved_ >= 0 && null >= 0) dup2(null, 2);
+      if (null >= 0) close(null);
     }
-    SDL_AudioSpec want{};
-    want.freq = sample_rate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = kAudioBufferSamples;
-    // No allowed changes: SDL converts to whatever the device really plays.
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (audio_ == 0) {
-      std::fprintf(stderr, "warning: no audio device (%s); running without sound\n",
-                   SDL_GetError());
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ~QuietStderr() {
+      if (saved_ >= 0) {
+        dup2(saved_, 2);
+        close(saved_);
+      }
+    }
+   private:
+    int saved_;
+  };
+
+  void OpenAudio(int sample_rate) {
+    std::string failure;
+    {
+      QuietStderr quiet;
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        failure = SDL_GetError();
+      } else {
+        SDL_AudioSpec want{};
+        want.freq = sample_rate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = kAudioBufferSamples;
+        // No allowed changes: SDL converts to whatever the device really plays.
+        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (audio_ == 0) {
+          failure = SDL_GetError();
+          SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+      }
+    }
+    if (!failure.empty()) {
+      std::fprintf(stderr, "warning: no audio device (%s); running without sound\n", failure.c_str());
       return;
     }
     // A little silence up front absorbs the jitter of the emulation's pacing.

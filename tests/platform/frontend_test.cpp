@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/frontend/options.h"
+#include "platform/frontend/script.h"
+#include "tests/support/test_support.h"
+
+namespace {
+using pc::frontend::ScriptEvent;
+using testing_support::RunProgram;
+using testing_support::TempDir;
+
+TEST(Script, ParsesEveryEventKind) {
+  std::vector<ScriptEvent> e;
+  std::string error;
+  ASSERT_TRUE(pc::frontend::ParseScript("# comment\n"
+                                        "2.5 key Esc\n"
+                                        "0.5 key Up   # trailing comment\n"
+                                        "1 type \"a#B\"\n"
+                                        "3 mouse -5 12\n"
+                                        "4 button left down\n"
+                                        "4 button right up\n"
+                                        "\n"
+                                        "9 quit\n",
+                                        &e, &error))
+      << error;
+  ASSERT_EQ(e.size(), 9u);
+  EXPECT_EQ(e[0].time_ns, 500'000'000);  // sorted by time
+  EXPECT_EQ(e[0].character, 0);
+  EXPECT_EQ(e[0].scan, 72);
+  EXPECT_EQ(e[1].character, 'a');
+  EXPECT_EQ(e[1].scan, 0x1E);
+  EXPECT_EQ(e[2].character, '#');
+  EXPECT_EQ(e[2].scan, 0x04);
+  EXPECT_EQ(e[3].character, 'B');
+  EXPECT_EQ(e[3].scan, 0x30);
+  EXPECT_EQ(e[4].character, 27);
+  EXPECT_EQ(e[4].scan, 1);
+  EXPECT_EQ(e[5].type, ScriptEvent::Type::kMouse);
+  EXPECT_EQ(e[5].dx, -5);
+  EXPECT_EQ(e[5].dy, 12);
+  EXPECT_EQ(e[6].type, ScriptEvent::Type::kButton);
+  EXPECT_TRUE(e[6].down);
+  EXPECT_EQ(e[7].button, 1);
+  EXPECT_FALSE(e[7].down);
+  EXPECT_EQ(e[8].type, ScriptEvent::Type::kQuit);
+}
+
+TEST(Script, RejectsBadLinesWithTheirNumber) {
+  const char* bad[] = {"x key a", "1 key Nope", "1 mouse 3", "1 button middle down", "1 jump",
+                       "1 type abc", "-1 key a", "1 quit now"};
+  for (const char* line : bad) {
+    std::vector<ScriptEvent> e;
+    std::string error;
+    EXPECT_FALSE(pc::frontend::ParseScript(std::string("0 key a\n") + line, &e, &error)) << line;
+    EXPECT_EQ(error.rfind("2: ", 0), 0u) << line << " -> " << error;
+  }
+}
+
+TEST(Script, NamedKeysGiveBiosCodes) {
+  struct Case {
+    const char* name;
+    uint8_t character, scan;
+  };
+  const Case cases[] = {{"Enter", 13, 0x1C}, {"Space", ' ', 0x39}, {"Down", 0, 80}, {"Left", 0, 75},
+                        {"Right", 0, 77},    {"F1", 0, 59},        {"F12", 0, 134}, {"+", '+', 0x0D},
+                        {"-", '-', 0x0C},    {"7", '7', 0x08},     {"z", 'z', 0x2C}};
+  for (const Case& c : cases) {
+    uint8_t ch = 0xFF, scan = 0xFF;
+    ASSERT_TRUE(pc::frontend::KeyByName(c.name, &ch, &scan)) << c.name;
+    EXPECT_EQ(ch, c.character) << c.name;
+    EXPECT_EQ(scan, c.scan) << c.name;
+  }
+}
+
+TEST(Options, ParsesTheSharedCommandLine) {
+  const char* argv[] = {"p", "--headless", "--until", "2.5", "--shot", "1=a.png", "--shot=2=b.png",
+                        "--clock", "23:59:55", "--no-mouse", "--xms-kib", "0", "--scale=3"};
+  pc::frontend::Options o;
+  std::string error;
+  ASSERT_TRUE(pc::frontend::ParseOptions(std::size(argv), const_cast<char**>(argv), &o, &error)) << error;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(*o.until_ns, 2'500'000'000);
+  ASSERT_EQ(o.shots.size(), 2u);
+  EXPECT_EQ(o.shots[1].time_ns, 2'000'000'000);
+  EXPECT_EQ(o.shots[1].path, "b.png");
+  EXPECT_EQ(*o.time_of_day_ns, (int64_t{23} * 3600 + 59 * 60 + 55) * 1'000'000'000);
+  EXPECT_FALSE(o.mouse);
+  EXPECT_EQ(o.xms_kib, 0);
+  EXPECT_EQ(o.scale, 3);
+}
+
+TEST(Options, RejectsBadValues) {
+  const std::vector<std::vector<const char*>> bad = {
+      {"--until"}, {"--until", "soon"}, {"--shot", "a.png"}, {"--clock", "25:00:00"},
+      {"--clock", "1:2:3"}, {"--scale", "0"}, {"--bogus"}, {"--headless=1"}};
+  for (const auto& args : bad) {
+    std::vector<const char*> argv = {"p"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pc::frontend::Options o;
+    std::string error;
+    EXPECT_FALSE(pc::frontend::ParseOptions(static_cast<int>(argv.size()), const_cast<char**>(argv.data()), &o, &error))
+        << args[0];
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+}
+
+// The binary's own handling of bad input: one line on stderr, a non-zero code, nothing left behind.
+TEST(ProgramCommandLine, BadInputGetsOneErrorLineAndNoOutputFiles) {
+  const std::string dir = TempDir("bad");
+  testing_support::WriteFile(dir + "/bad.script", "1 key Nope\n");
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--frobnicate"}, 2, "unknown option '--frobnicate'"},
+      {{"--headless", "--script", "missing.txt", "--until", "1"}, 2, "cannot read script 'missing.txt'"},
+      {{"--headless", "--script", "bad.script", "--until", "1"}, 2, "bad.script:1: unknown key"},
+      {{"--headless", "--until", "1", "--shot", "5=late.png"}, 1, "shot at 5.000 s not taken"},
+      {{"--headless", "--until", "1", "--shot", "0.5=no/such/dir/x.png"}, 1, "no/such/dir/x.png"},
+      {{"--headless", "--until", "1", "--record", "no/such/dir/x.gif"}, 1, "x.gif"},
+  };
+  for (const Case& c : cases) {
+    const auto r = RunProgram("starburst", c.args, dir);
+    EXPECT_EQ(r.exit_code, c.code) << c.args[0] << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("starburst: "), 0u) << r.err;
+  }
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    EXPECT_TRUE(e.path().filename() == "bad.script") << "left behind: " << e.path();
+}
+
+TEST(ProgramCommandLine, NoDisplaySuggestsHeadless) {
+  const std::string dir = TempDir("nodisplay");
+  // Only the child sees the empty display variables.
+  const char* saved = getenv("DISPLAY");
+  const std::string keep = saved ? saved : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  const auto r = RunProgram("starburst", {}, dir);
+  if (saved) setenv("DISPLAY", keep.c_str(), 1);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("cannot open a window"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST(ProgramCommandLine, HeadlessOutputsAreCompleteFiles) {
+  const std::string dir = TempDir("outputs");
+  const auto r = RunProgram("starburst", {"--headless", "--until", "2", "--record", "a.gif", "--audio", "a.wav",
+                                          "--shot", "1.5=s.png"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string gif = testing_support::ReadFile(dir + "/a.gif");
+  ASSERT_GT(gif.size(), 1000u);
+  EXPECT_EQ(gif.substr(0, 6), "GIF89a");
+  EXPECT_EQ(gif.back(), ';');  // the trailer: the file is finished
+  const std::string wav = testing_support::ReadFile(dir + "/a.wav");
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  // 2 s of (silent) sound at 44.1 kHz, 16-bit mono.
+  EXPECT_NEAR(static_cast<double>(wav.size() - 44), 2 * 44100 * 2, 2 * 44100 * 2 * 0.01);
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+TEST(ProgramCommandLine, HelpAndVersion) {
+  const auto help = RunProgram("starburst", {"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+  const auto version = RunProgram("starburst", {"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out.rfind("starburst ", 0), 0u);
+}
+
+}  // namespace

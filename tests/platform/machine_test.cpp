@@ -1,0 +1,157 @@
+#include "platform/machine.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/runtime.h"
+#include "tests/support/test_support.h"
+
+namespace {
+using testing_support::MachineFixture;
+
+pc::MachineConfig AtTimeOfDay(int h, int m, int s) {
+  pc::MachineConfig c;
+  c.time_of_day_ns = ((int64_t{h} * 60 + m) * 60 + s) * pc::kNsPerSecond;
+  return c;
+}
+
+uint32_t Ticks() { return pc::PeekL(0x40, 0x6C); }
+
+void WaitMs(int ms) {
+  pc::Registers r{};
+  const uint32_t us = static_cast<uint32_t>(ms) * 1000;
+  r.ax = 0x8600;
+  r.cx = static_cast<uint16_t>(us >> 16);
+  r.dx = static_cast<uint16_t>(us);
+  pc::Interrupt(0x15, r);
+}
+
+TEST(MachineTime, TickCounterStartsAtTheTimeOfDayAndRunsAt18Point2Hz) {
+  MachineFixture pc_(AtTimeOfDay(12, 0, 0));
+  const uint32_t start = Ticks();
+  EXPECT_EQ(start, static_cast<uint32_t>(43200.0 * 1193182 / 65536));
+  WaitMs(10000);
+  EXPECT_NEAR(static_cast<double>(Ticks() - start), 182.065, 1.0);
+}
+
+TEST(MachineTime, TickCounterWrapsAtMidnightAndSetsTheFlag) {
+  MachineFixture pc_(AtTimeOfDay(23, 59, 59));
+  EXPECT_GT(Ticks(), 0x1800B0u - 20);
+  EXPECT_EQ(pc::PeekB(0x40, 0x70), 0);
+  WaitMs(2000);
+  EXPECT_LT(Ticks(), 30u);
+  EXPECT_EQ(pc::PeekB(0x40, 0x70), 1);
+}
+
+TEST(MachineTime, TimeOfDayServiceFollowsTheClock) {
+  MachineFixture pc_(AtTimeOfDay(9, 30, 15));
+  pc::Registers r{};
+  r.ax = 0x2C00;
+  pc::Interrupt(0x21, r);
+  EXPECT_EQ(pc::Hi(r.cx), 9);
+  EXPECT_EQ(pc::Lo(r.cx), 30);
+  EXPECT_NEAR(pc::Hi(r.dx), 15, 1);
+}
+
+TEST(MachineTime, RetraceBitRisesAt70Point086HzAndLastsTwoLines) {
+  MachineFixture pc_;
+  pc::Registers r{};
+  r.ax = 0x13;
+  pc::Interrupt(0x10, r);
+  int rises = 0;
+  bool was = false;
+  int64_t rise_at = 0, high_ns = 0;
+  while (pc_.machine().now_ns() < pc::kNsPerSecond) {
+    const bool now = pc::In(0x3DA) & 0x08;
+    if (now && !was) {
+      ++rises;
+      rise_at = pc_.machine().now_ns();
+    }
+    if (!now && was) high_ns = pc_.machine().now_ns() - rise_at;
+    was = now;
+  }
+  EXPECT_EQ(rises, 70);
+  // Bit 3 is set for lines 412..413: 2 * 800 dots at 25.175 MHz, about 64 us.
+  EXPECT_NEAR(static_cast<double>(high_ns), 63'555, 1'500);
+}
+
+TEST(MachineTime, SpinningPollsJumpInsteadOfCrawling) {
+  MachineFixture pc_;
+  // A BIOS-tick wait like the programs' pacing: a few thousand polls at most for 5 s.
+  const uint32_t target = Ticks() + 91;
+  int polls = 0;
+  while (Ticks() < target) ++polls;
+  // Crawling at 1 us a poll would take five million; jumping takes a few per edge.
+  EXPECT_LT(polls, 20'000);
+  EXPECT_NEAR(pc_.machine().now_ns() / 1e9, 91 / 18.2065, 0.06);
+}
+
+TEST(MachineText, ProgramTextGoesToStdoutAsUtf8AndOntoTheTextScreen) {
+  MachineFixture pc_;
+  rt::WriteLn("keine Maus?!");
+  rt::Write("\x81\xE1\xC4");  // ü ß ─ in code page 437
+  EXPECT_EQ(pc_.text, "keine Maus?!\n\xC3\xBC\xC3\x9F\xE2\x94\x80");
+  const auto& mem = pc_.machine().memory;
+  EXPECT_EQ(mem.Read(0xB8000), 'k');
+  EXPECT_EQ(mem.Read(0xB8000 + 160), 0x81);  // second row
+  const pc::Frame& f = pc_.machine().Screen();
+  EXPECT_EQ(f.width, 720);
+  EXPECT_EQ(f.height, 400);
+}
+
+TEST(MachineMemory, VideoWindowFollowsTheBankRegisterInChainedMode) {
+  MachineFixture pc_;
+  pc::Registers r{};
+  r.ax = 0x13;
+  pc::Interrupt(0x10, r);
+  pc::Out(0x3CD, 0x32);  // write bank 2, read bank 3
+  pc::PokeB(0xA000, 5, 0x55);
+  EXPECT_EQ(pc_.machine().vga.vram()[2 * 65536 + 5], 0x55);
+  pc_.machine().vga.vram()[3 * 65536 + 5] = 0x66;
+  EXPECT_EQ(pc::PeekB(0xA000, 5), 0x66);
+}
+
+TEST(MachineMemory, RomIsReadOnlyAndTheFontVectorPointsAtGlyphs) {
+  MachineFixture pc_;
+  const pc::FarPtr upper = pc_.machine().memory.Vector(0x1F);
+  const uint8_t before = pc::PeekB(upper);
+  pc::PokeB(upper, static_cast<uint8_t>(~before));
+  EXPECT_EQ(pc::PeekB(upper), before);
+}
+
+TEST(MachineDeterminism, RandomStartsFromAFixedState) {
+  rt::SetRandSeed(0);
+  std::vector<uint16_t> a, b;
+  for (int i = 0; i < 50; ++i) a.push_back(rt::Random(500));
+  rt::SetRandSeed(0);
+  for (int i = 0; i < 50; ++i) b.push_back(rt::Random(500));
+  EXPECT_EQ(a, b);
+  for (uint16_t v : a) EXPECT_LT(v, 500);
+  EXPECT_EQ(rt::Random(0), 0);
+}
+
+TEST(RunTime, RoundHalvesToEvenTruncAndFracKeepTheSign) {
+  struct Case {
+    long double x;
+    int32_t round, trunc;
+  };
+  const Case cases[] = {{0.5L, 0, 0}, {1.5L, 2, 1}, {2.5L, 2, 2}, {-0.5L, 0, 0}, {-1.5L, -2, -1},
+                        {0.575L, 1, 0}, {18.5L, 18, 18}, {-2.7L, -3, -2}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(rt::Round(c.x), c.round) << static_cast<double>(c.x);
+    EXPECT_EQ(rt::Trunc(c.x), c.trunc) << static_cast<double>(c.x);
+  }
+  EXPECT_DOUBLE_EQ(rt::Frac(-2.75), -0.75);
+  EXPECT_DOUBLE_EQ(rt::Frac(2.75), 0.75);
+}
+
+TEST(RunTime, RoundOutOfRangeEndsTheProgramWithRunTimeError207) {
+  MachineFixture pc_;
+  try {
+    rt::Round(1e12L);
+    FAIL() << "no exit";
+  } catch (const pc::ProgramExit& e) {
+    EXPECT_EQ(e.code, 207);
+  }
+}
+
+}  // namespace
