@@ -44,4 +44,26 @@ void SetDisplayStart(uint16_t start);
 void FlipPage();
 void WaitRetrace();
 
+// --- Lines, rectangles and scaled sprites (lines.cpp) ---
+// None of these clips except ClippedLine. Coordinates are 16-bit: unsigned for the runs, the
+// rectangles and the sprite, signed for the line drawers.
+
+// Pixels x1..x2 (either order) of row y; crosses at most one bank boundary itself.
+void HorizontalLine(uint16_t x1, uint16_t x2, uint16_t y, uint8_t colour);
+// Pixels y1..y2 (y1 <= y2) of column x, written through ScreenBase: no bank switch, the offset
+// wraps within the 64 KiB window.
+void VerticalLine(uint16_t x, uint16_t y1, uint16_t y2, uint8_t colour);
+// Rows y..y + h, each from x to x + w: (w + 1) x (h + 1) pixels; nothing when y + h overflows.
+void FillRect(uint16_t x, uint16_t y, uint16_t w, uint16_t h, uint8_t colour);
+// A line stepped along its longer axis with a single-precision slope.
+void SlopeLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
+// Integer Bresenham line; expects non-negative coordinates.
+void BresenhamLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
+// The part of the line inside the clip window, drawn with BresenhamLine.
+void ClippedLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
+// The image (imageHeight rows of imageWidth bytes) scaled to w x h at (x, y); colour 0 is
+// transparent.
+void StretchSprite(uint16_t x, uint16_t y, uint16_t w, uint16_t h, pc::FarPtr image,
+                   uint16_t imageWidth, uint16_t imageHeight);
+
 }  // namespace vga
