@@ -86,14 +86,16 @@ bool Session::WriteShot(const Shot& shot, const Frame& frame) {
 }
 
 void Session::Retrace(Machine& m, int64_t t_ns) {
+  RenderSound(m);
+  const bool wanted = window_ || gif_ || !options_.capture_dir.empty() || !pending_shots_.empty();
+  if (!wanted) return;  // nobody looks: no scan-out
   const Frame& now_showing = m.Screen();
   // A shot at time T is the picture presented last at or before T.
   while (!pending_shots_.empty() && pending_shots_.front().time_ns < t_ns) {
     WriteShot(pending_shots_.front(), have_presented_ ? presented_ : now_showing);
     pending_shots_.erase(pending_shots_.begin());
   }
-  const bool changed = !have_presented_ || presented_generation_ != m.write_generation();
-  if (changed && !pending_shots_.empty()) {
+  if (!pending_shots_.empty() && (!have_presented_ || presented_generation_ != m.write_generation())) {
     presented_ = now_showing;
   }
   have_presented_ = true;
@@ -110,7 +112,6 @@ void Session::Retrace(Machine& m, int64_t t_ns) {
     window_->Show(now_showing);
     shown_generation_ = m.write_generation();
   }
-  RenderSound(m);
   if (!errors_.empty()) {
     // A sink that cannot write ends the run rather than silently losing output.
     throw ProgramExit{1};
@@ -119,6 +120,7 @@ void Session::Retrace(Machine& m, int64_t t_ns) {
 
 void Session::RenderSound(Machine& m) {
   sound_.clear();
+  // Rendered even without a sink, so the speaker's queue of changes stays short.
   m.speaker.RenderUntil(m.now_ns(), &sound_);
   if (sound_.empty()) return;
   if (wav_) wav_->Write(sound_.data(), sound_.size());

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# A real window on a virtual display: the program starts, shows frames, takes a scripted key
+# and ends cleanly; a shot taken from the window run is written.
+set -euo pipefail
+bin=$1
+work=$(mktemp -d)
+xvfb=""
+trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+display=""
+for n in $(seq 90 140); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "no free display number"; exit 1; }
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+printf '1.5 key Esc\n' >"$work/script"
+start=$(date +%s.%N)
+if ! DISPLAY=$display "$bin/starburst" --script "$work/script" --shot "1.0=$work/window.png" \
+  >"$work/out" 2>"$work/err"; then
+  echo "starburst failed:"; cat "$work/err"; exit 1
+fi
+end=$(date +%s.%N)
+# The key at 1.5 s of wall-clock time ends it.
+awk -v s="$start" -v e="$end" 'BEGIN { d = e - s; if (d < 1.4 || d > 8) { print "ran " d " s"; exit 1 } }'
+[ -s "$work/window.png" ] || { echo "no shot written"; exit 1; }
+echo "window run ok"
