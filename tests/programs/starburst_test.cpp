@@ -45,6 +45,7 @@ TEST(StarburstRun, ShotHoldsTheRampsAndOnlyRampColoursAndRepeatsBitForBit) {
     EXPECT_TRUE(p >= base + 3 && p <= base + 62 && p < 191) << int(p);
   }
   EXPECT_GT(lit, 300);
+  testing_support::ExpectGoldenFrame(f, "starburst-2s");
 }
 
 TEST(StarburstRun, AScriptedKeyEndsTheProgramWithinOneFrame) {

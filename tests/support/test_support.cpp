@@ -91,4 +91,28 @@ pc::Frame ReadPng(const std::string& path) {
   return frame;
 }
 
+void ExpectGoldenFrame(const pc::Frame& frame, const std::string& name) {
+  const std::string golden = std::string(VGADEMOS_GOLDEN_DIR) + "/" + name + ".png";
+  const std::string actual = std::string(VGADEMOS_GOLDEN_DIR) + "/" + name + "-actual.png";
+  std::string error;
+  if (!std::filesystem::exists(golden)) {
+    ASSERT_TRUE(pc::frontend::WritePng(golden, frame, &error)) << error;
+    ADD_FAILURE() << "no golden frame yet: wrote " << golden << "; look at it and commit it";
+    return;
+  }
+  pc::Frame expected;
+  ASSERT_TRUE(pc::frontend::ReadIndexedPng(golden, &expected, &error)) << error;
+  if (expected == frame) {
+    std::filesystem::remove(actual);
+    return;
+  }
+  ASSERT_TRUE(pc::frontend::WritePng(actual, frame, &error)) << error;
+  size_t differing = 0;
+  if (expected.width == frame.width && expected.height == frame.height) {
+    for (size_t i = 0; i < frame.pixels.size(); ++i) differing += frame.pixels[i] != expected.pixels[i];
+  }
+  ADD_FAILURE() << name << ": frame differs from the golden (" << differing << " pixels"
+                << (expected.palette != frame.palette ? ", palette differs" : "") << "); see " << actual;
+}
+
 }  // namespace testing_support

@@ -41,4 +41,9 @@ void WriteFile(const std::string& path, const std::string& text);
 std::string ReadFile(const std::string& path);
 pc::Frame ReadPng(const std::string& path);  // fails the test on error
 
+// Compares a frame with tests/golden/NAME.png by pixels and palette, not file bytes. A missing
+// golden is written and the test fails (look at it, then commit it); on a mismatch the frame is
+// left beside it as NAME-actual.png for a person to look at.
+void ExpectGoldenFrame(const pc::Frame& frame, const std::string& name);
+
 }  // namespace testing_support
