@@ -23,7 +23,8 @@ class VgaLinesTest : public ::testing::Test {
   Points Drawn() {
     Points p;
     for (uint32_t a = 0; a < vram().size(); ++a)
-      if (vram()[a] != 0) p.insert({static_cast<int>(a % vga::ScreenWidth), static_cast<int>(a / vga::ScreenWidth)});
+      if (vram()[a] != 0)
+        p.insert({static_cast<int>(a % vga::ScreenWidth), static_cast<int>(a / vga::ScreenWidth)});
     return p;
   }
   size_t NonZero() { return vram().size() - std::count(vram().begin(), vram().end(), 0); }
@@ -138,10 +139,10 @@ TEST_F(VgaLinesTest, ClippedLineDrawsWhatBresenhamDrawsBetweenTheClippedEnds) {
       {-10, 100, 100, 100, true, 0, 100, 100, 100},
       {-50, -50, 50, 50, true, 0, 0, 50, 50},
       {10, -5, 10, 300, true, 10, 0, 10, 199},
-      {20, 30, 40, 50, true, 20, 30, 40, 50},         // inside: drawn as given
-      {-10, 10, -20, 150, false, 0, 0, 0, 0},         // both left
-      {10, 250, 300, 210, false, 0, 0, 0, 0},         // both below
-      {-100, 10, 10, -100, false, 0, 0, 0, 0},        // outside, no common side, misses
+      {20, 30, 40, 50, true, 20, 30, 40, 50},   // inside: drawn as given
+      {-10, 10, -20, 150, false, 0, 0, 0, 0},   // both left
+      {10, 250, 300, 210, false, 0, 0, 0, 0},   // both below
+      {-100, 10, 10, -100, false, 0, 0, 0, 0},  // outside, no common side, misses
   };
   for (const Case& c : cases) {
     Clear();
@@ -185,7 +186,8 @@ class StretchSpriteTest : public VgaLinesTest {
   void SetUp() override {
     VgaLinesTest::SetUp();
     const uint8_t bytes[] = {1, 0, 2, 0, 3, 4};
-    for (uint16_t i = 0; i < 6; ++i) pc::PokeB(kImage.segment, static_cast<uint16_t>(kImage.offset + i), bytes[i]);
+    for (uint16_t i = 0; i < 6; ++i)
+      pc::PokeB(kImage.segment, static_cast<uint16_t>(kImage.offset + i), bytes[i]);
   }
   uint8_t At(int x, int y) { return vram()[y * 320 + x]; }
 };
@@ -211,8 +213,8 @@ TEST_F(StretchSpriteTest, EmptyOrWrappedRangesDrawNothing) {
   struct Case {
     uint16_t x, y, w, h;
   };
-  for (const Case c : {Case{10, 10, 0, 2}, Case{10, 10, 3, 0}, Case{65535, 10, 2, 2},
-                       Case{10, 65534, 3, 5}}) {
+  for (const Case c :
+       {Case{10, 10, 0, 2}, Case{10, 10, 3, 0}, Case{65535, 10, 2, 2}, Case{10, 65534, 3, 5}}) {
     auto& trace = pc_.TracePorts();
     vga::StretchSprite(c.x, c.y, c.w, c.h, kImage, 3, 2);
     EXPECT_TRUE(trace.empty()) << c.x << "," << c.y << " " << c.w << "x" << c.h;
