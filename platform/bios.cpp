@@ -41,15 +41,25 @@ void Machine::SetVideoMode(uint8_t mode) {
 }
 
 void Machine::Interrupt(uint8_t n, Registers& r) {
-  Touch();
   if (interrupt_trace) interrupt_trace->push_back({n, r});
+  // Services that only report something are polls; the others change state, which breaks a spin.
   switch (n) {
-    case 0x10: Int10(r); break;
+    case 0x10:
+      Touch();
+      Int10(r);
+      break;
     case 0x15: Int15(r); break;
     case 0x16: Int16(r); break;
-    case 0x21: Int21(r); break;
+    case 0x21:
+      if (Hi(r.ax) != 0x2C && Hi(r.ax) != 0x35) Touch();
+      Int21(r);
+      break;
     case 0x33:
-      PollPoint();
+      if (r.ax == 0x0003) {
+        PollPoint();
+      } else {
+        Touch();
+      }
       mouse.Interrupt(r);
       break;
     default: break;  // the vector points at an IRET

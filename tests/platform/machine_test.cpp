@@ -83,6 +83,19 @@ TEST(MachineTime, SpinningPollsJumpInsteadOfCrawling) {
   // Crawling at 1 us a poll would take five million; jumping takes a few per edge.
   EXPECT_LT(polls, 20'000);
   EXPECT_NEAR(pc_.machine().now_ns() / 1e9, 91 / 18.2065, 0.06);
+
+  // A wait on the mouse and the keyboard buffer together is a spin as well.
+  const int64_t until = pc_.machine().now_ns() + 5 * pc::kNsPerSecond;
+  polls = 0;
+  while (pc_.machine().now_ns() < until) {
+    pc::Registers r{};
+    r.ax = 3;
+    pc::Interrupt(0x33, r);
+    (void)pc::PeekW(0x40, 0x1A);
+    (void)pc::PeekW(0x40, 0x1C);
+    ++polls;
+  }
+  EXPECT_LT(polls, 20'000);
 }
 
 TEST(MachineText, ProgramTextGoesToStdoutAsUtf8AndOntoTheTextScreen) {
