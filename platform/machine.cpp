@@ -59,7 +59,9 @@ uint8_t Machine::In(uint16_t port) {
 }
 
 void Machine::Out(uint16_t port, uint8_t v) {
-  Touch();
+  // A counter latch command only prepares a read: a loop of latch and read is still a poll.
+  const bool latch_command = port == 0x43 && (v & 0x30) == 0;
+  if (!latch_command) Touch();
   if (port_trace) port_trace->push_back({port, v, false});
   if (vga.OwnsPort(port)) {
     vga.WritePort(port, v);
