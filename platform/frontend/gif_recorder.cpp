@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/frontend/png_writer.h"
+#include "platform/frontend/temp_file.h"
 
 namespace pc::frontend {
 namespace {
@@ -168,18 +168,9 @@ bool GifRecorder::Finish(int64_t end_time_ns, std::string* error) {
   if (!closed && error_.empty()) {
     error_ = path_ + ": cannot finish GIF: " + GifErrorString(close_error);
   }
-  if (error_.empty() && std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
-    error_ = path_ + ": cannot rename the finished file into place: " + std::strerror(errno);
-  }
-  bool ok = error_.empty();
-  if (!ok) {
-    std::remove(temp_path_.c_str());
-    if (error) *error = error_;
-  }
-  temp_path_.clear();
   have_pending_ = false;
   pending_ = pc::Frame{};
-  return ok;
+  return FinishTempFile(&temp_path_, path_, &error_, error);
 }
 
 void GifRecorder::Abort() {

@@ -1,5 +1,7 @@
 #include "platform/frontend/png_writer.h"
 
+#include "platform/frontend/temp_file.h"
+
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,21 +115,6 @@ uint8_t Narrow8To6(png_byte c8) { return static_cast<uint8_t>((c8 * 63 + 127) / 
 
 }  // namespace
 
-int CreateTempFileBeside(const std::string& path, std::string* temp_path, std::string* error) {
-  std::string pattern = path + ".tmp-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) {
-    SetError(error, path + ": cannot create file: " + std::strerror(errno));
-    return -1;
-  }
-  // mkstemp makes the file private; a picture or recording is an ordinary file.
-  fchmod(fd, 0644);
-  *temp_path = name.data();
-  return fd;
-}
-
 bool WritePng(const std::string& path, const pc::Frame& frame, std::string* error) {
   if (frame.width <= 0 || frame.height <= 0 ||
       frame.pixels.size() != static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height)) {
@@ -163,18 +150,12 @@ bool WritePng(const std::string& path, const pc::Frame& frame, std::string* erro
   bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
   int flush_errno = errno;
   bool closed = std::fclose(file) == 0;
+  std::string failure;
   if (!ok || !flushed || !closed) {
-    SetError(error, path + ": cannot write PNG: " +
-                        (ok ? std::string(std::strerror(flush_errno)) : std::string(sink.message)));
-    std::remove(temp_path.c_str());
-    return false;
+    failure = path + ": cannot write PNG: " +
+              (ok ? std::string(std::strerror(flush_errno)) : std::string(sink.message));
   }
-  if (std::rename(temp_path.c_str(), path.c_str()) != 0) {
-    SetError(error, path + ": cannot rename the finished file into place: " + std::strerror(errno));
-    std::remove(temp_path.c_str());
-    return false;
-  }
-  return true;
+  return FinishTempFile(&temp_path, path, &failure, error);
 }
 
 bool ReadIndexedPng(const std::string& path, pc::Frame* frame, std::string* error) {

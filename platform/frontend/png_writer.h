@@ -17,8 +17,4 @@ bool WritePng(const std::string& path, const pc::Frame& frame, std::string* erro
 // file's palette are black. Any other kind of PNG is an error.
 bool ReadIndexedPng(const std::string& path, pc::Frame* frame, std::string* error);
 
-// Creates and opens PATH.tmp-XXXXXX next to PATH (the writers rename it into place when done).
-// Returns the descriptor, or -1 with a message in *error.
-int CreateTempFileBeside(const std::string& path, std::string* temp_path, std::string* error);
-
 }  // namespace pc::frontend

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/frontend/png_writer.h"
+#include "platform/frontend/temp_file.h"
 
 namespace pc::frontend {
 namespace {
@@ -110,16 +110,7 @@ bool WavWriter::Finish(std::string* error) {
   if (error_.empty() && close_errno != 0) {
     error_ = path_ + ": cannot write: " + std::strerror(close_errno);
   }
-  if (error_.empty() && std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
-    error_ = path_ + ": cannot rename the finished file into place: " + std::strerror(errno);
-  }
-  bool ok = error_.empty();
-  if (!ok) {
-    std::remove(temp_path_.c_str());
-    if (error) *error = error_;
-  }
-  temp_path_.clear();
-  return ok;
+  return FinishTempFile(&temp_path_, path_, &error_, error);
 }
 
 void WavWriter::Abort() {
