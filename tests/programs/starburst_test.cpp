@@ -108,9 +108,9 @@ TEST_F(StarburstTest, ARadiusOfExactly249IsDrawnOnceMoreBeforeRebirth) {
   for (auto& p : starburst::Particles) p = {125, 500, 1, 0};
   starburst::Particles[1] = {125, 248, 1, 0};
   starburst::Frame();
-  EXPECT_EQ(starburst::Particles[1].Distance, 249);
+  EXPECT_EQ(uint16_t{starburst::Particles[1].Distance}, 249);  // a copy: the record is packed
   starburst::Frame();
-  EXPECT_LE(starburst::Particles[1].Distance, 29);  // reborn near the centre
+  EXPECT_LE(uint16_t{starburst::Particles[1].Distance}, 29);  // reborn near the centre
 }
 
 TEST_F(StarburstTest, EraseRemovesWhatThePageShowedTwoFramesBefore) {
