@@ -83,6 +83,9 @@ void MazeFrame() {
   // The flip comes after the input: what an input brings on screen was composed before it.
   vga::FlipPage();
   vga::SetBank(static_cast<uint8_t>(vga::HiddenPage - 1));
+  // While the button is held or the mouse moves the wait above does not block, and the walk
+  // was paced only by how fast the machine drew: one vertical refresh per frame stands in.
+  vga::WaitRetrace();
 }
 
 void Main() {
