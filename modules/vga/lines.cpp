@@ -1,6 +1,7 @@
 // Runs, rectangles, lines and scaled sprites in the banked 256-colour memory.
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 #include "modules/vga/vga.h"
@@ -60,7 +61,8 @@ void FillRect(uint16_t x, uint16_t y, uint16_t w, uint16_t h, uint8_t colour) {
     HorizontalLine(x, U16(uint32_t{x} + w), U16(row), colour);
 }
 
-void SlopeLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
+void SlopeLinePoints(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                     const std::function<void(int32_t x, int32_t y)>& plot) {
   if (x2 < x1) {
     std::swap(x1, x2);
     std::swap(y1, y2);
@@ -71,10 +73,7 @@ void SlopeLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
                      : static_cast<float>(static_cast<long double>(y2 - y1) / (x2 - x1));
   if (d >= -1.0f && d <= 1.0f) {
     const float c = static_cast<float>(y1 - static_cast<long double>(d) * x1);
-    for (int32_t i = x1; i <= x2; ++i) {
-      const int32_t y = rt::Round(static_cast<long double>(d) * i + c);
-      PutPixel(U16(static_cast<uint32_t>(i)), U16(static_cast<uint32_t>(y)), colour);
-    }
+    for (int32_t i = x1; i <= x2; ++i) plot(i, rt::Round(static_cast<long double>(d) * i + c));
     return;
   }
   if (y2 < y1) {
@@ -83,10 +82,13 @@ void SlopeLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
   }
   d = y1 == y2 ? 9999.0f : static_cast<float>(static_cast<long double>(x2 - x1) / (y2 - y1));
   const float c = static_cast<float>(x1 - static_cast<long double>(d) * y1);
-  for (int32_t i = y1; i <= y2; ++i) {
-    const int32_t x = rt::Round(static_cast<long double>(d) * i + c);
-    PutPixel(U16(static_cast<uint32_t>(x)), U16(static_cast<uint32_t>(i)), colour);
-  }
+  for (int32_t i = y1; i <= y2; ++i) plot(rt::Round(static_cast<long double>(d) * i + c), i);
+}
+
+void SlopeLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
+  SlopeLinePoints(x1, y1, x2, y2, [colour](int32_t x, int32_t y) {
+    PutPixel(U16(static_cast<uint32_t>(x)), U16(static_cast<uint32_t>(y)), colour);
+  });
 }
 
 void BresenhamLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/pc.h"
 
@@ -57,6 +58,10 @@ void VerticalLine(uint16_t x, uint16_t y1, uint16_t y2, uint8_t colour);
 void FillRect(uint16_t x, uint16_t y, uint16_t w, uint16_t h, uint8_t colour);
 // A line stepped along its longer axis with a single-precision slope.
 void SlopeLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
+// The points SlopeLine plots, in its order, for a caller that draws them elsewhere than through
+// PutPixel (maze's overview map goes into the page being composed).
+void SlopeLinePoints(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                     const std::function<void(int32_t x, int32_t y)>& plot);
 // Integer Bresenham line; expects non-negative coordinates.
 void BresenhamLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
 // The part of the line inside the clip window, drawn with BresenhamLine.

@@ -138,24 +138,7 @@ void MapFillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t colour) {
 }
 
 void MapSlopeLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
-  if (x2 < x1) {
-    std::swap(x1, x2);
-    std::swap(y1, y2);
-  }
-  float d = x1 == x2 ? 9999.0f
-                     : static_cast<float>(static_cast<long double>(y2 - y1) / (x2 - x1));
-  if (d >= -1.0f && d <= 1.0f) {
-    const float c = static_cast<float>(y1 - static_cast<long double>(d) * x1);
-    for (int32_t i = x1; i <= x2; ++i) MapPixel(i, rt::Round(static_cast<long double>(d) * i + c), colour);
-    return;
-  }
-  if (y2 < y1) {
-    std::swap(x1, x2);
-    std::swap(y1, y2);
-  }
-  d = y1 == y2 ? 9999.0f : static_cast<float>(static_cast<long double>(x2 - x1) / (y2 - y1));
-  const float c = static_cast<float>(x1 - static_cast<long double>(d) * y1);
-  for (int32_t i = y1; i <= y2; ++i) MapPixel(rt::Round(static_cast<long double>(d) * i + c), i, colour);
+  vga::SlopeLinePoints(x1, y1, x2, y2, [colour](int32_t x, int32_t y) { MapPixel(x, y, colour); });
 }
 
 // Map coordinates of a camera far outside the maze still fit the 16-bit line drawer.
