@@ -82,7 +82,6 @@ void Machine::Out(uint16_t port, uint8_t v) {
         }
       }
       if (port == 0x61) speaker.WriteControl(v, clock.now_ns());
-      if (host) host->SpeakerChanged(*this);
       break;
     default: break;
   }

@@ -40,8 +40,6 @@ class Host {
   // Real time only: block until emulated time deadline_ns or until input arrives.
   // Returns true when input woke it early.
   virtual bool Sleep(Machine& machine, int64_t deadline_ns) { return false; }
-  // The speaker was reprogrammed (so sound can be rendered up to now).
-  virtual void SpeakerChanged(Machine& machine) {}
 };
 
 struct MachineConfig {
@@ -119,7 +117,6 @@ class Machine {
   static constexpr int kSpinPolls = 8;
 
  private:
-  friend void OutW(uint16_t, uint16_t);
   void Touch() {
     idle_polls_ = 0;
     ++write_generation_;

@@ -63,6 +63,7 @@ int Run(int argc, char** argv, const char* program, void (*body)()) {
     wo.scale = options.scale;
     wo.fullscreen = options.fullscreen;
     wo.aspect = options.aspect;
+    wo.audio_sample_rate = Speaker::kDefaultSampleRate;  // the rate the machine's speaker renders at
     window = frontend::OpenWindow(wo, &error);
     if (!window) return fail(error + "; use --headless to run without a window", 1);
   } else if (!options.until_ns) {

@@ -16,7 +16,8 @@ class Speaker {
   static constexpr double kPitHz = 1193182.0;
 
   // Rates outside 8000..192000 Hz are clamped into that range.
-  explicit Speaker(int sample_rate = 44100);
+  static constexpr int kDefaultSampleRate = 44100;
+  explicit Speaker(int sample_rate = kDefaultSampleRate);
 
   // Power-on state: counter 2 without a count, port 0x61 zero, silence, emulated time 0.
   void Reset();

@@ -40,7 +40,7 @@ bool Session::Open(std::string* error) {
   }
   if (!options_.audio_path.empty()) {
     wav_ = std::make_unique<WavWriter>();
-    if (!wav_->Open(options_.audio_path, Speaker(44100).sample_rate(), error)) return false;
+    if (!wav_->Open(options_.audio_path, Speaker::kDefaultSampleRate, error)) return false;
   }
   return true;
 }
@@ -126,8 +126,6 @@ void Session::RenderSound(Machine& m) {
   if (wav_) wav_->Write(sound_.data(), sound_.size());
   if (window_) window_->QueueAudio(sound_.data(), sound_.size());
 }
-
-void Session::SpeakerChanged(Machine& m) {}
 
 bool Session::Sleep(Machine& m, int64_t deadline_ns) {
   bool woke = false;

@@ -32,7 +32,6 @@ class Session : public Host, private InputSink {
   void Poll(Machine& machine) override;
   void Retrace(Machine& machine, int64_t t_ns) override;
   bool Sleep(Machine& machine, int64_t deadline_ns) override;
-  void SpeakerChanged(Machine& machine) override;
 
   // After the program has ended: the shots still due, the GIF and WAV files. Returns false
   // with *error when something could not be written or a shot time was never reached.
