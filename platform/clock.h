@@ -2,8 +2,9 @@
 //
 // Virtual time advances only when the machine says so (waits, a fixed cost per poll, jumps over
 // spins), so a run is the same on every host. Real time follows the host's monotonic clock but
-// may trail it by the last oversleep, so that a program sleeping until a retrace edge wakes on
-// the edge even when the host woke a little late.
+// may trail it by the last oversleep: a program that slept until a retrace edge wakes exactly on
+// the edge even when the host woke a little late. The machine sleeps until the host clock reaches
+// the deadline, so the trail never grows beyond one oversleep.
 #pragma once
 
 #include <cstdint>

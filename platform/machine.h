@@ -37,8 +37,8 @@ class Host {
   virtual void Poll(Machine& machine) = 0;
   // A vertical retrace began at t_ns: the monitor shows the picture of this moment.
   virtual void Retrace(Machine& machine, int64_t t_ns) = 0;
-  // Real time only: block until emulated time deadline_ns or until input arrives.
-  // Returns true when input woke it early.
+  // Real time only: block until the host clock reaches deadline_ns (emulated time) or input
+  // arrives, without moving the emulated clock. Returns true when input woke it early.
   virtual bool Sleep(Machine& machine, int64_t deadline_ns) { return false; }
 };
 

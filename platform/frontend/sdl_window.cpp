@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ constexpr int kAudioBufferSamples = 512;
 constexpr int kAudioPrefillMs = 50;
 // The window starts at the largest integer scale that leaves this much of the display free.
 constexpr int kComfortPercent = 90;
+// Twice the VGA's size by default (640 x 480): every window pixel costs host time at 70 frames
+// a second. The window can be resized, or started larger with --scale.
+constexpr int kDefaultMaxScale = 2;
 constexpr const char* kCaptureHint = " - Ctrl+F10 releases the mouse";
 
 // The size a frame is shown at before scaling: a VGA monitor shows every mode at 4:3.
@@ -41,17 +45,16 @@ class SdlWindow final : public Window {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     SDL_Quit();
   }
 
   bool Open(const WindowOptions& options, std::string* error) {
-    // Pixels stay crisp; presenting never waits for the host's refresh (the machine paces
-    // itself).
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // Presenting never waits for the host's refresh: the machine paces itself. The window
+    // surface goes straight to the display server: a GL stack behind it only adds copies (and,
+    // without a GPU, a software rasteriser's threads).
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
     if (requested == nullptr && SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
       // Probing the drivers would only print their own complaints.
@@ -78,7 +81,7 @@ class SdlWindow final : public Window {
       if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
         const int fit_w = usable.w * kComfortPercent / 100 / width;
         const int fit_h = usable.h * kComfortPercent / 100 / height;
-        scale = std::max(1, std::min(fit_w, fit_h));
+        scale = std::max(1, std::min({fit_w, fit_h, kDefaultMaxScale}));
       }
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -86,10 +89,7 @@ class SdlWindow final : public Window {
     window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                width * scale, height * scale, flags);
     if (window_ == nullptr) return Fail(error);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_ == nullptr) return Fail(error);
-    SDL_RenderSetVSync(renderer_, 0);
+    if (SDL_GetWindowSurface(window_) == nullptr) return Fail(error);
     Present();
 
     OpenAudio(options.audio_sample_rate);
@@ -101,33 +101,7 @@ class SdlWindow final : public Window {
         frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height) {
       return;
     }
-    if (texture_ == nullptr || frame.width != texture_width_ || frame.height != texture_height_) {
-      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   frame.width, frame.height);
-      if (texture_ == nullptr) return;
-      SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-      texture_width_ = frame.width;
-      texture_height_ = frame.height;
-    }
-
-    std::array<uint32_t, 256> rgb;
-    for (size_t i = 0; i < rgb.size(); ++i) {
-      rgb[i] = 0xFF000000u | uint32_t{Expand6(frame.palette[3 * i])} << 16 |
-               uint32_t{Expand6(frame.palette[3 * i + 1])} << 8 |
-               uint32_t{Expand6(frame.palette[3 * i + 2])};
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    const uint8_t* source = frame.pixels.data();
-    for (int y = 0; y < frame.height; ++y) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
-                                                  static_cast<ptrdiff_t>(y) * pitch);
-      for (int x = 0; x < frame.width; ++x) row[x] = rgb[source[x]];
-      source += frame.width;
-    }
-    SDL_UnlockTexture(texture_);
+    shown_ = frame;
     Present();
   }
 
@@ -223,30 +197,68 @@ class SdlWindow final : public Window {
     SDL_PauseAudioDevice(audio_, 0);
   }
 
-  // Draws the current texture letterboxed into the window.
+  // Draws the last frame letterboxed into the window surface, scaling by nearest pixel
+  // ourselves: each source row is expanded once and copied to the screen rows it covers, which
+  // costs a fraction of a general scaler (or of a software GL stack under a virtual display).
   void Present() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (texture_ != nullptr) {
-      int out_w = 0;
-      int out_h = 0;
-      SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-      int disp_w = 0;
-      int disp_h = 0;
-      DisplaySize(texture_width_, texture_height_, aspect_, &disp_w, &disp_h);
-      SDL_Rect dst;
-      if (int64_t{out_w} * disp_h > int64_t{out_h} * disp_w) {
-        dst.h = out_h;
-        dst.w = static_cast<int>(int64_t{out_h} * disp_w / disp_h);
-      } else {
-        dst.w = out_w;
-        dst.h = static_cast<int>(int64_t{out_w} * disp_h / disp_w);
-      }
-      dst.x = (out_w - dst.w) / 2;
-      dst.y = (out_h - dst.h) / 2;
-      SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    const bool new_surface = surface != surface_ || surface->w != surface_w_ || surface->h != surface_h_;
+    if (new_surface) {
+      surface_ = surface;
+      surface_w_ = surface->w;
+      surface_h_ = surface->h;
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));  // the borders
     }
-    SDL_RenderPresent(renderer_);
+    if (shown_.width > 0 && surface->format->BytesPerPixel == 4) {
+      int disp_w = 0, disp_h = 0;
+      DisplaySize(shown_.width, shown_.height, aspect_, &disp_w, &disp_h);
+      SDL_Rect dst;
+      if (int64_t{surface->w} * disp_h > int64_t{surface->h} * disp_w) {
+        dst.h = surface->h;
+        dst.w = static_cast<int>(int64_t{surface->h} * disp_w / disp_h);
+      } else {
+        dst.w = surface->w;
+        dst.h = static_cast<int>(int64_t{surface->w} * disp_h / disp_w);
+      }
+      dst.x = (surface->w - dst.w) / 2;
+      dst.y = (surface->h - dst.h) / 2;
+      if (new_surface || dst.w != dst_.w || dst.h != dst_.h || shown_.width != columns_for_) {
+        if (!new_surface) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        dst_ = dst;
+        columns_for_ = shown_.width;
+        column_.resize(static_cast<size_t>(std::max(0, dst.w)));
+        for (int x = 0; x < dst.w; ++x) column_[x] = static_cast<int>(int64_t{x} * shown_.width / dst.w);
+      }
+      std::array<uint32_t, 256> colour;
+      for (size_t i = 0; i < colour.size(); ++i) {
+        colour[i] = SDL_MapRGB(surface->format, Expand6(shown_.palette[3 * i]),
+                               Expand6(shown_.palette[3 * i + 1]), Expand6(shown_.palette[3 * i + 2]));
+      }
+      if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+      // Locals, so the compiler knows the writes to the surface alias none of the inputs.
+      auto* const base = static_cast<uint8_t*>(surface->pixels);
+      const int* const column = column_.data();
+      const uint8_t* const pixels = shown_.pixels.data();
+      const uint32_t* const lut = colour.data();
+      const int width = dst_.w, height = dst_.h, frame_w = shown_.width, frame_h = shown_.height;
+      int previous_source = -1;
+      const uint32_t* previous_row = nullptr;
+      for (int y = 0; y < height; ++y) {
+        const int source_y = static_cast<int>(int64_t{y} * frame_h / height);
+        auto* const row = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(dst_.y + y) * surface->pitch) + dst_.x;
+        if (source_y == previous_source) {
+          std::memcpy(row, previous_row, static_cast<size_t>(width) * sizeof(uint32_t));
+        } else {
+          const uint8_t* const source = pixels + static_cast<size_t>(source_y) * frame_w;
+          for (int x = 0; x < width; ++x) row[x] = lut[source[column[x]]];
+        }
+        previous_source = source_y;
+        previous_row = row;
+      }
+      if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    }
+    SDL_UpdateWindowSurface(window_);
   }
 
   void SetCaptured(bool captured) {
@@ -370,10 +382,12 @@ class SdlWindow final : public Window {
   std::string title_;
   bool aspect_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int texture_width_ = 0;
-  int texture_height_ = 0;
+  Frame shown_;                 // the frame on screen, drawn again after a resize
+  SDL_Surface* surface_ = nullptr;
+  int surface_w_ = 0, surface_h_ = 0;
+  SDL_Rect dst_{0, 0, 0, 0};    // where the frame goes in the window
+  int columns_for_ = 0;          // the frame width column_ was made for
+  std::vector<int> column_;      // source column of each window column
   SDL_AudioDeviceID audio_ = 0;
   bool captured_ = false;
   bool released_ = false;  // the user took the mouse away; a click gives it back

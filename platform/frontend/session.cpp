@@ -65,9 +65,10 @@ void Session::Poll(Machine& m) {
   const int64_t now = m.now_ns();
   while (next_event_ < script_.size() && script_[next_event_].time_ns <= now) Deliver(m, script_[next_event_++]);
   if (window_) {
-    // Events are pumped at most every 2 ms of host time: polling SDL costs more than a poll.
+    // A program that never waits gets its events every 10 ms of host time (a waiting one gets
+    // them as they come, in Sleep): pumping the window costs far more than a poll.
     const int64_t host = m.clock.host_ns();
-    if (last_pump_ns_ < 0 || host - last_pump_ns_ >= 2'000'000) {
+    if (last_pump_ns_ < 0 || host - last_pump_ns_ >= 10'000'000) {
       last_pump_ns_ = host;
       window_->Pump(*this, m.mouse.installed() && m.mouse.in_use());
     }
@@ -108,9 +109,13 @@ void Session::Retrace(Machine& m, int64_t t_ns) {
       errors_.push_back(error);
   }
   if (gif_) gif_->Add(now_showing, t_ns);
+  // Drawing into the hidden page changes nothing on screen: compare before showing again.
   if (window_ && shown_generation_ != m.write_generation()) {
-    window_->Show(now_showing);
     shown_generation_ = m.write_generation();
+    if (now_showing != window_frame_) {
+      window_->Show(now_showing);
+      window_frame_ = now_showing;
+    }
   }
   if (!errors_.empty()) {
     // A sink that cannot write ends the run rather than silently losing output.
@@ -128,10 +133,12 @@ void Session::RenderSound(Machine& m) {
 }
 
 bool Session::Sleep(Machine& m, int64_t deadline_ns) {
+  // Sleeps by the host clock and leaves the emulated clock alone: the machine then sets it to the
+  // deadline itself, so a program waiting for a 64 us retrace sees it even when the host wakes
+  // late.
   bool woke = false;
   for (;;) {
-    m.clock.Update();
-    const int64_t remaining = deadline_ns - m.now_ns();
+    const int64_t remaining = deadline_ns - m.clock.host_ns();
     if (remaining <= 0) return woke;
     if (remaining > 1'500'000 && window_) {
       woke = window_->Wait(*this, m.mouse.installed() && m.mouse.in_use(), remaining - 1'000'000);

@@ -1,6 +1,7 @@
 // Scan-out: what the monitor shows, as colour numbers plus the colours they stand for.
 // 256-colour modes: the pixel byte is the DAC index. 16-colour and text modes: the 4-bit colour,
 // shown through the attribute palette onto the DAC.
+#include <algorithm>
 #include <cstddef>
 
 #include "platform/memory.h"
@@ -38,9 +39,13 @@ void Vga::ScanoutChained(Frame* frame) const {
   const uint32_t stride = uint32_t{crtc.regs[0x13]} * 8;
   const uint32_t base = crtc.DisplayStart() * 4;
   for (int y = 0; y < height_; ++y) {
-    const uint32_t row = base + static_cast<uint32_t>(y) * stride;
+    const uint32_t row = (base + static_cast<uint32_t>(y) * stride) & (kVramBytes - 1);
     uint8_t* out = &frame->pixels[static_cast<size_t>(y) * width_];
-    for (int x = 0; x < width_; ++x) out[x] = vram_[(row + x) & (kVramBytes - 1)];
+    if (row + width_ <= kVramBytes) {
+      std::copy_n(&vram_[row], width_, out);
+    } else {  // the row wraps round the end of video memory
+      for (int x = 0; x < width_; ++x) out[x] = vram_[(row + x) & (kVramBytes - 1)];
+    }
   }
   frame->palette = dac.rgb;
 }

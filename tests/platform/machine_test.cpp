@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/frontend/session.h"
 #include "platform/runtime.h"
 #include "tests/support/test_support.h"
 
@@ -167,4 +168,36 @@ TEST(RunTime, RoundOutOfRangeEndsTheProgramWithRunTimeError207) {
   }
 }
 
+}  // namespace
+
+namespace {
+// Real time: a program waiting for the 64 us retrace must see every one, however late the host
+// wakes from its sleeps.
+TEST(MachineRealTime, WaitingForTheRetraceSeesEveryRefresh) {
+  pc::frontend::Options options;
+  pc::frontend::Session session(options, "test", {}, nullptr);
+  pc::MachineConfig config;
+  config.clock_mode = pc::Clock::Mode::kReal;
+  config.host = &session;
+  pc::Machine machine(config);
+  session.Attach(&machine);
+  pc::Registers r{};
+  r.ax = 0x13;
+  pc::Interrupt(0x10, r);
+  auto wait_retrace = [] {
+    while (pc::In(0x3DA) & 0x08) {
+    }
+    while (!(pc::In(0x3DA) & 0x08)) {
+    }
+  };
+  wait_retrace();
+  const int64_t start = machine.now_ns();
+  constexpr int kFrames = 35;
+  for (int i = 0; i < kFrames; ++i) wait_retrace();
+  const double frames = (machine.now_ns() - start) * 70.086 / 1e9;
+  // Each wait ends on the next retrace: 35 refreshes, not a multiple of that.
+  EXPECT_NEAR(frames, kFrames, 0.5);
+  // And the emulated clock keeps up with the host's.
+  EXPECT_LT(machine.clock.host_ns() - machine.now_ns(), 20'000'000);
+}
 }  // namespace
