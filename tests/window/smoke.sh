@@ -17,11 +17,18 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1
 printf '1.5 key Esc\n' >"$work/script"
 start=$(date +%s.%N)
 if ! DISPLAY=$display "$bin/starburst" --script "$work/script" --shot "1.0=$work/window.png" \
-  >"$work/out" 2>"$work/err"; then
+  --capture "$work/frames" >"$work/out" 2>"$work/err"; then
   echo "starburst failed:"; cat "$work/err"; exit 1
 fi
 end=$(date +%s.%N)
 # The key at 1.5 s of wall-clock time ends it.
 awk -v s="$start" -v e="$end" 'BEGIN { d = e - s; if (d < 1.4 || d > 8) { print "ran " d " s"; exit 1 } }'
 [ -s "$work/window.png" ] || { echo "no shot written"; exit 1; }
+# In real time too, every retrace shows a new picture: the program waits for each one and
+# must not miss it however late the host wakes.
+frames=$(ls "$work/frames" | wc -l)
+distinct=$(for f in "$work/frames"/*.png; do md5sum <"$f"; done | uniq | wc -l)
+if [ "$frames" -lt 95 ] || [ "$distinct" -lt $((frames * 9 / 10)) ]; then
+  echo "presented $frames frames, $distinct distinct (expected about 105, nearly all distinct)"; exit 1
+fi
 echo "window run ok"
