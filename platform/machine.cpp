@@ -104,6 +104,11 @@ void Machine::PokeB(uint32_t linear, uint8_t v) {
   memory.Write(linear, v);
 }
 
+void Machine::PokeWindowW(uint16_t offset, uint16_t v) {
+  Touch();
+  vga.WriteWindowW(offset, v);
+}
+
 void Machine::PollPoint() {
   clock.Advance(kPollCostNs);
   if (++idle_polls_ >= kSpinPolls) {
@@ -246,8 +251,15 @@ void PokeB(uint16_t segment, uint16_t offset, uint8_t value) {
   Machine::Current().PokeB(LinearOf(segment, offset), value);
 }
 void PokeW(uint16_t segment, uint16_t offset, uint16_t value) {
-  PokeB(segment, offset, Lo(value));
-  PokeB(segment, static_cast<uint16_t>(offset + 1), Hi(value));
+  Machine& m = Machine::Current();
+  const uint32_t a = LinearOf(segment, offset);
+  // Programs clear whole pages a word at a time: one trip through the machine for both bytes.
+  if (InWindow(a) && offset != 0xFFFF && m.vga.sequencer.chain4()) {
+    m.PokeWindowW(static_cast<uint16_t>(a - layout::kVideoWindow), value);
+    return;
+  }
+  m.PokeB(a, Lo(value));
+  m.PokeB(LinearOf(segment, static_cast<uint16_t>(offset + 1)), Hi(value));
 }
 void PokeL(uint16_t segment, uint16_t offset, uint32_t value) {
   PokeW(segment, offset, static_cast<uint16_t>(value & 0xFFFF));

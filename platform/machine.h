@@ -80,6 +80,7 @@ class Machine {
   void Out(uint16_t port, uint8_t v);
   uint8_t PeekB(uint32_t linear);
   void PokeB(uint32_t linear, uint8_t v);
+  void PokeWindowW(uint16_t offset, uint16_t v);  // both bytes inside the window
   void Interrupt(uint8_t n, Registers& r);
 
   // --- front-end side ---

@@ -26,7 +26,7 @@ bool Vga::SetMode(uint8_t mode_byte, Memory& memory) {
   int width, height, columns, rows, char_height;
   switch (mode) {
     case 0x03: kind = Kind::kText; width = 720; height = 400; columns = 80; rows = 25; char_height = 16; break;
-    case 0x13: kind = Kind::kChained256; width = 320; height = 200; columns = 40; rows = 25; char_height = 8; break;
+    case 0x13: kind = Kind::kPacked256; width = 320; height = 200; columns = 40; rows = 25; char_height = 8; break;
     case 0x10:
       kind = Kind::kPlanar16; width = 640; height = 350; columns = 80; rows = 25; char_height = 14;
       timing.active_lines = 350; timing.vsync_start = 387; timing.vsync_end = 389;
@@ -64,8 +64,7 @@ bool Vga::SetMode(uint8_t mode_byte, Memory& memory) {
       std::copy(kEgaAttributes.begin(), kEgaAttributes.end(), attribute.regs.begin());
       dac.LoadDefault16();
       break;
-    case Kind::kChained256:
-    case Kind::kUnchained256:
+    case Kind::kPacked256:
       sequencer.regs = {0x03, 0x01, 0x0F, 0x00, 0x0E, 0, 0, 0};
       graphics.regs[5] = 0x40;
       graphics.regs[6] = 0x05;

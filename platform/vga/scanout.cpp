@@ -15,8 +15,7 @@ void Vga::Scanout(const Memory& memory, Frame* frame) const {
   frame->pixels.assign(static_cast<size_t>(width_) * height_, 0);
   switch (kind_) {
     case Kind::kText: ScanoutText(memory, frame); break;
-    case Kind::kChained256:
-    case Kind::kUnchained256: ScanoutChained(frame); break;
+    case Kind::kPacked256: ScanoutPacked256(frame); break;
     case Kind::kPlanar16: ScanoutPlanar(frame); break;
   }
 }
@@ -34,7 +33,9 @@ void Vga::FillPalette16(Frame* frame) const {
   }
 }
 
-void Vga::ScanoutChained(Frame* frame) const {
+// Chained or not (chain-4 only changes how the CPU reaches the planes), a 256-colour line is
+// the bytes of the four interleaved planes in order.
+void Vga::ScanoutPacked256(Frame* frame) const {
   // Stride: the offset register counts 8-byte units of the interleaved memory per line.
   const uint32_t stride = uint32_t{crtc.regs[0x13]} * 8;
   const uint32_t base = crtc.DisplayStart() * 4;
@@ -49,8 +50,6 @@ void Vga::ScanoutChained(Frame* frame) const {
   }
   frame->palette = dac.rgb;
 }
-
-void Vga::ScanoutUnchained(Frame* frame) const { ScanoutChained(frame); }
 
 void Vga::ScanoutPlanar(Frame* frame) const {
   const uint32_t stride = uint32_t{crtc.regs[0x13]} * 2;

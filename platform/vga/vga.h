@@ -84,7 +84,7 @@ struct AttributeController {
 class Vga {
  public:
   static constexpr uint32_t kVramBytes = 1u << 20;
-  enum class Kind { kText, kChained256, kUnchained256, kPlanar16 };
+  enum class Kind { kText, kPacked256, kPlanar16 };  // 256 colours, chained or unchained: kPacked256
 
   Vga();
 
@@ -96,6 +96,7 @@ class Vga {
   // The 64 KiB CPU window at A000.
   uint8_t ReadWindow(uint16_t offset);
   void WriteWindow(uint16_t offset, uint8_t v);
+  void WriteWindowW(uint16_t offset, uint16_t v);  // offset < 0xFFFF
 
   // INT 10h AH = 0. Returns false for a mode we do not know (nothing changes then).
   bool SetMode(uint8_t mode, Memory& memory);
@@ -130,8 +131,7 @@ class Vga {
   int64_t FrameClock(int64_t now_ns) const;  // dots since the start of the current frame
   uint32_t PlaneOffset(uint16_t window_offset) const;
   void ScanoutText(const Memory& memory, Frame* frame) const;
-  void ScanoutChained(Frame* frame) const;
-  void ScanoutUnchained(Frame* frame) const;
+  void ScanoutPacked256(Frame* frame) const;
   void ScanoutPlanar(Frame* frame) const;
   void FillPalette16(Frame* frame) const;
 

@@ -39,6 +39,17 @@ uint8_t Vga::ReadWindow(uint16_t offset) {
   return result;
 }
 
+void Vga::WriteWindowW(uint16_t offset, uint16_t v) {
+  if (sequencer.chain4()) {
+    const uint32_t a = (uint32_t{write_bank()} << 16) | offset;
+    vram_[a] = static_cast<uint8_t>(v & 0xFF);
+    vram_[a + 1] = static_cast<uint8_t>(v >> 8);
+    return;
+  }
+  WriteWindow(offset, static_cast<uint8_t>(v & 0xFF));
+  WriteWindow(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(v >> 8));
+}
+
 void Vga::WriteWindow(uint16_t offset, uint8_t v) {
   if (sequencer.chain4()) {
     vram_[(uint32_t{write_bank()} << 16) | offset] = v;

@@ -201,3 +201,28 @@ TEST(MachineRealTime, WaitingForTheRetraceSeesEveryRefresh) {
   EXPECT_LT(machine.clock.host_ns() - machine.now_ns(), 20'000'000);
 }
 }  // namespace
+
+namespace {
+TEST(MachineMemory, UnchainedWritesGoThroughTheMapMaskAndShowInterleaved) {
+  MachineFixture pc_;
+  pc::Registers r{};
+  r.ax = 0x13;
+  pc::Interrupt(0x10, r);
+  pc::Out(0x3C4, 4);
+  pc::Out(0x3C5, 0x06);  // chain-4 off: the unchained four-page mode
+  pc::Out(0x3C4, 2);
+  pc::Out(0x3C5, 0x02);  // plane 1 only
+  pc::PokeB(0xA000, 0, 5);
+  pc::Out(0x3C5, 0x0C);  // planes 2 and 3
+  pc::PokeB(0xA000, 80, 6);  // the next line (80 addresses of four pixels)
+  const pc::Frame& f = pc_.machine().Screen();
+  EXPECT_EQ(f.pixels[0], 0);
+  EXPECT_EQ(f.pixels[1], 5);
+  EXPECT_EQ(f.pixels[320 + 2], 6);
+  EXPECT_EQ(f.pixels[320 + 3], 6);
+  // Reads come from the plane that read map select names.
+  pc::Out(0x3CE, 4);
+  pc::Out(0x3CF, 1);
+  EXPECT_EQ(pc::PeekB(0xA000, 0), 5);
+}
+}  // namespace
