@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "platform/frontend/options.h"
@@ -176,4 +181,42 @@ TEST(ProgramCommandLine, HelpAndVersion) {
   EXPECT_EQ(version.out.rfind("starburst ", 0), 0u);
 }
 
+}  // namespace
+
+namespace {
+// An interrupted run still finishes what it records; a scripted window close ends it with 0.
+TEST(ProgramCommandLine, SigintAndQuitEndTheRunWithFinishedFiles) {
+  const std::string dir = TempDir("sigint");
+  const std::string binary = std::string(VGADEMOS_BIN_DIR) + "/starburst";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    // No --until: it would run for ever.
+    execl(binary.c_str(), binary.c_str(), "--headless", "--record", "a.gif", "--audio", "a.wav", nullptr);
+    _exit(127);
+  }
+  // Headless runs far faster than real time: a moment is plenty of recording.
+  usleep(150'000);
+  kill(pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  const std::string gif = testing_support::ReadFile(dir + "/a.gif");
+  ASSERT_GT(gif.size(), 100u);
+  EXPECT_EQ(gif.back(), ';');
+  EXPECT_EQ(testing_support::ReadFile(dir + "/a.wav").substr(0, 4), "RIFF");
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos) << e.path();
+
+  testing_support::WriteFile(dir + "/quit", "1.5 quit\n");
+  const auto r = RunProgram("starburst", {"--headless", "--script", "quit", "--capture", "frames"}, dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  int frames = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir + "/frames")) frames += e.is_regular_file();
+  EXPECT_NEAR(frames, 1.5 * 70.086, 2);
+}
 }  // namespace

@@ -61,13 +61,25 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   return result;
 }
 
+namespace {
+std::filesystem::path ProcessTempRoot() {
+  return std::filesystem::temp_directory_path() / ("vgademos-" + std::to_string(getpid()));
+}
+// The test process removes its scratch files when it ends (children leave through _exit).
+struct RemoveTempRoot {
+  ~RemoveTempRoot() {
+    std::error_code ec;
+    std::filesystem::remove_all(ProcessTempRoot(), ec);
+  }
+} g_remove_temp_root;
+}  // namespace
+
 std::string TempDir(const std::string& name) {
   const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
   std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
   for (char& c : test)
     if (c == '/') c = '_';
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("vgademos-" + std::to_string(getpid())) / test / name;
+  const std::filesystem::path dir = ProcessTempRoot() / test / name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir.string();
