@@ -2,7 +2,7 @@
 # A real window on a virtual display: the program starts, shows frames, takes a scripted key
 # and ends cleanly; a shot taken from the window run is written.
 set -euo pipefail
-bin=$1
+bin=$(cd "$1" && pwd)
 work=$(mktemp -d)
 xvfb=""
 trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
@@ -30,5 +30,22 @@ frames=$(ls "$work/frames" | wc -l)
 distinct=$(for f in "$work/frames"/*.png; do md5sum <"$f"; done | uniq | wc -l)
 if [ "$frames" -lt 95 ] || [ "$distinct" -lt $((frames * 9 / 10)) ]; then
   echo "presented $frames frames, $distinct distinct (expected about 105, nearly all distinct)"; exit 1
+fi
+# Real keys through the display server: PrintScreen writes a screenshot, a letter ends the run.
+if command -v xdotool >/dev/null 2>&1; then
+  (cd "$work" && DISPLAY=$display "$bin/starburst" >"$work/out2" 2>"$work/err2") &
+  program=$!
+  for _ in $(seq 50); do
+    DISPLAY=$display xdotool search --name '^starburst' >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  sleep 0.5
+  DISPLAY=$display xdotool key Print
+  sleep 0.5
+  DISPLAY=$display xdotool key a
+  code=0
+  wait "$program" || code=$?
+  [ "$code" -eq 0 ] || { echo "exit code $code after a key"; cat "$work/err2"; exit 1; }
+  ls "$work"/starburst-*.png >/dev/null 2>&1 || { echo "PrintScreen wrote no screenshot"; cat "$work/err2"; exit 1; }
 fi
 echo "window run ok"
