@@ -129,7 +129,10 @@ void Session::RenderSound(Machine& m) {
   m.speaker.RenderUntil(m.now_ns(), &sound_);
   if (sound_.empty()) return;
   if (wav_) wav_->Write(sound_.data(), sound_.size());
-  if (window_) window_->QueueAudio(sound_.data(), sound_.size());
+  // Should the device play slower than the emulated clock runs, drop sound rather than let the
+  // delay behind the picture grow without end.
+  if (window_ && window_->QueuedAudio() < static_cast<size_t>(Speaker::kDefaultSampleRate / 4))
+    window_->QueueAudio(sound_.data(), sound_.size());
 }
 
 bool Session::Sleep(Machine& m, int64_t deadline_ns) {
