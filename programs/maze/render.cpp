@@ -32,44 +32,35 @@ struct Hit {
   float crossing = 0;  // the last crossing the pass computed
 };
 
-// Pass A: the crossings of the ray y = t * x + b with the lines y = integer.
-Hit CrossRows(float a, float t) {
-  Hit hit;
-  const float b = static_cast<float>(CameraY - static_cast<X>(CameraX) * t);
-  const int s = a < kPi ? 1 : -1;
-  const int32_t start = rt::Trunc(CameraY);
-  int32_t current = start;
-  bool found = false;
-  do {
-    const int32_t line = s == 1 ? current + 1 : current;
-    const float xh = static_cast<float>((static_cast<X>(line) - b) / t);
-    hit.crossing = xh;
-    if (xh > 0 && xh < kMapWidth && Cell(rt::Trunc(xh), current + s) == 1) {
-      found = true;
-      const X dx = xh - static_cast<X>(CameraX), dy = line - static_cast<X>(CameraY);
-      hit.d = static_cast<float>(std::sqrt(dx * dx + dy * dy));
-    }
-    current += s;
-  } while (!found && std::abs(start - current) <= 15);
-  return hit;
-}
+// One pass of the grid walk. The ray is along = t * across + b; the pass crosses the lines
+// along = integer in direction s and stops at the first solid cell beyond one, or after 16
+// lines. Pass A walks rows (along = y, across = x), pass B columns (along = x, across = y, t
+// already inverted).
+enum class Lines { kRows, kColumns };
 
-// Pass B: the crossings of the ray x = t * y + b (t already inverted) with the lines x = integer.
-Hit CrossColumns(float a, float t) {
+Hit CrossLines(Lines lines, float t, int s) {
+  const bool rows = lines == Lines::kRows;
+  const rt::Real along = rows ? CameraY : CameraX;
+  const rt::Real across = rows ? CameraX : CameraY;
+  const float limit = rows ? kMapWidth : kMapHeight;
   Hit hit;
-  const float b = static_cast<float>(CameraX - static_cast<X>(CameraY) * t);
-  const int s = a < kPi / 2 ? 1 : a <= 3 * kPi / 2 ? -1 : 1;
-  const int32_t start = rt::Trunc(CameraX);
+  const float b = static_cast<float>(along - static_cast<X>(across) * t);
+  const int32_t start = rt::Trunc(along);
   int32_t current = start;
   bool found = false;
   do {
     const int32_t line = s == 1 ? current + 1 : current;
-    const float yh = static_cast<float>((static_cast<X>(line) - b) / t);
-    hit.crossing = yh;
-    if (yh > 0 && yh < kMapHeight && Cell(current + s, rt::Trunc(yh)) == 1) {
+    const float crossing = static_cast<float>((static_cast<X>(line) - b) / t);
+    hit.crossing = crossing;
+    // The cell is looked up only for a crossing inside the map (far ones do not fit an integer).
+    auto solid = [&] {
+      const int32_t c = rt::Trunc(crossing);
+      return (rows ? Cell(c, current + s) : Cell(current + s, c)) == 1;
+    };
+    if (crossing > 0 && crossing < limit && solid()) {
       found = true;
-      const X dy = yh - static_cast<X>(CameraY), dx = line - static_cast<X>(CameraX);
-      hit.d = static_cast<float>(std::sqrt(dy * dy + dx * dx));
+      const X d_across = crossing - static_cast<X>(across), d_along = line - static_cast<X>(along);
+      hit.d = static_cast<float>(std::sqrt(d_across * d_across + d_along * d_along));
     }
     current += s;
   } while (!found && std::abs(start - current) <= 15);
@@ -83,9 +74,9 @@ void DrawColumn(int16_t col) {
 
   float t = static_cast<float>(GuardedTan(a));
   if (t == 0) t = 0.00001f;
-  const Hit rows = CrossRows(a, t);
+  const Hit rows = CrossLines(Lines::kRows, t, a < kPi ? 1 : -1);
   t = 1 / t;
-  const Hit columns = CrossColumns(a, t);
+  const Hit columns = CrossLines(Lines::kColumns, t, a < kPi / 2 ? 1 : a <= 3 * kPi / 2 ? -1 : 1);
 
   float d, u;
   uint8_t wall_colour, edge_colour;
