@@ -34,8 +34,6 @@ void Ega(int n, uint8_t* rgb) {
   rgb[2] = static_cast<uint8_t>((n & 1) * 0x2A + ((n >> 3) & 1) * 0x15);
 }
 
-constexpr std::array<int, 16> kStandard16Ega = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-                                                0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 }  // namespace
 
 void Dac::WriteIndex(uint8_t v) {
@@ -67,7 +65,8 @@ uint8_t Dac::ReadData() {
 
 void Dac::LoadDefault256() {
   rgb.fill(0);
-  for (int i = 0; i < 16; ++i) Ega(kStandard16Ega[i], &rgb[i * 3]);
+  // The 16 standard colours are the ones the 16-colour modes show through their attributes.
+  for (int i = 0; i < 16; ++i) Ega(kDefaultAttributes[i], &rgb[i * 3]);
   for (int i = 0; i < 16; ++i) rgb[(16 + i) * 3] = rgb[(16 + i) * 3 + 1] = rgb[(16 + i) * 3 + 2] = kGreys[i];
   int entry = 32;
   for (const HueGroup& g : kGroups) {

@@ -5,18 +5,8 @@
 #include "platform/vga/vga.h"
 
 namespace pc {
-namespace {
-// Attribute palette of the 16-colour and text modes: colours 0..15 onto the EGA numbers.
-constexpr std::array<uint8_t, 16> kEgaAttributes = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-                                                    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
-}  // namespace
-
-Vga::Vga() : vram_(kVramBytes, 0) {
-  dac.LoadDefault16();
-  std::copy(kEgaAttributes.begin(), kEgaAttributes.end(), attribute.regs.begin());
-  sequencer.regs = {0x03, 0x00, 0x03, 0x00, 0x02, 0, 0, 0};
-  crtc.regs[0x13] = 0x28;
-}
+// The registers get their values from the machine's power-on mode set (text mode 3).
+Vga::Vga() : vram_(kVramBytes, 0) {}
 
 bool Vga::SetMode(uint8_t mode_byte, Memory& memory) {
   const bool keep_memory = (mode_byte & 0x80) != 0;
@@ -61,7 +51,7 @@ bool Vga::SetMode(uint8_t mode_byte, Memory& memory) {
       crtc.regs[0x14] = 0x1F;
       crtc.regs[0x17] = 0xA3;
       attribute.regs[0x10] = 0x0C;
-      std::copy(kEgaAttributes.begin(), kEgaAttributes.end(), attribute.regs.begin());
+      std::copy(kDefaultAttributes.begin(), kDefaultAttributes.end(), attribute.regs.begin());
       dac.LoadDefault16();
       break;
     case Kind::kPacked256:
@@ -79,7 +69,7 @@ bool Vga::SetMode(uint8_t mode_byte, Memory& memory) {
       graphics.regs[6] = 0x05;
       crtc.regs[0x17] = 0xE3;
       attribute.regs[0x10] = 0x01;
-      std::copy(kEgaAttributes.begin(), kEgaAttributes.end(), attribute.regs.begin());
+      std::copy(kDefaultAttributes.begin(), kDefaultAttributes.end(), attribute.regs.begin());
       dac.LoadDefault16();
       break;
   }

@@ -18,6 +18,11 @@ namespace pc {
 
 class Memory;
 
+// The attribute palette of the 16-colour and text modes after a mode set: colours 0..15 onto
+// the EGA colour numbers (6 is brown, 0x14; 8..15 the bright ones).
+inline constexpr std::array<uint8_t, 16> kDefaultAttributes = {
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
 struct VideoTiming {
   double dot_clock_hz = 25'175'000.0;
   int dots_per_line = 800;
