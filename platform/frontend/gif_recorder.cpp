@@ -42,8 +42,7 @@ bool GifRecorder::Open(const std::string& path, std::string* error) {
   if (!gif_) {
     if (error) *error = path + ": cannot start GIF: " + GifErrorString(gif_error);
     close(fd);
-    std::remove(temp_path_.c_str());
-    temp_path_.clear();
+    DiscardTempFile(&temp_path_);
     return false;
   }
   path_ = path;
@@ -179,10 +178,7 @@ void GifRecorder::Abort() {
     EGifCloseFile(gif_, &ignored);
     gif_ = nullptr;
   }
-  if (!temp_path_.empty()) {
-    std::remove(temp_path_.c_str());
-    temp_path_.clear();
-  }
+  DiscardTempFile(&temp_path_);
   have_pending_ = false;
   pending_ = pc::Frame{};
 }

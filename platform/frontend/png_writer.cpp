@@ -130,7 +130,7 @@ bool WritePng(const std::string& path, const pc::Frame& frame, std::string* erro
   if (!file) {
     SetError(error, path + ": cannot open file: " + std::strerror(errno));
     close(fd);
-    std::remove(temp_path.c_str());
+    DiscardTempFile(&temp_path);
     return false;
   }
 

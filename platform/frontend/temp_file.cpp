@@ -25,17 +25,24 @@ int CreateTempFileBeside(const std::string& path, std::string* temp_path, std::s
   return fd;
 }
 
+void DiscardTempFile(std::string* temp_path) {
+  if (temp_path->empty()) return;
+  std::remove(temp_path->c_str());
+  temp_path->clear();
+}
+
 bool FinishTempFile(std::string* temp_path, const std::string& path, std::string* failure,
                     std::string* error) {
   if (failure->empty() && std::rename(temp_path->c_str(), path.c_str()) != 0) {
     *failure = path + ": cannot rename the finished file into place: " + std::strerror(errno);
   }
   const bool ok = failure->empty();
-  if (!ok) {
-    std::remove(temp_path->c_str());
+  if (ok) {
+    temp_path->clear();
+  } else {
     if (error) *error = *failure;
+    DiscardTempFile(temp_path);
   }
-  temp_path->clear();
   return ok;
 }
 

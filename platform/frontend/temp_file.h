@@ -10,6 +10,10 @@ namespace pc::frontend {
 // in *error.
 int CreateTempFileBeside(const std::string& path, std::string* temp_path, std::string* error);
 
+// Removes a temporary file that will not be finished (nothing when *temp_path is empty) and
+// clears *temp_path.
+void DiscardTempFile(std::string* temp_path);
+
 // Ends a temporary file: when *failure is empty it is renamed to PATH (a failed rename becomes the
 // failure); otherwise, or then, it is removed and *failure copied to *error. Clears *temp_path.
 // Returns true when the file is in place.

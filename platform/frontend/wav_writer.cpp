@@ -55,8 +55,7 @@ bool WavWriter::Open(const std::string& path, int sample_rate, std::string* erro
   if (!file_) {
     if (error) *error = path + ": cannot open file: " + std::strerror(errno);
     close(fd);
-    std::remove(temp_path_.c_str());
-    temp_path_.clear();
+    DiscardTempFile(&temp_path_);
     return false;
   }
   path_ = path;
@@ -118,10 +117,7 @@ void WavWriter::Abort() {
     std::fclose(file_);
     file_ = nullptr;
   }
-  if (!temp_path_.empty()) {
-    std::remove(temp_path_.c_str());
-    temp_path_.clear();
-  }
+  DiscardTempFile(&temp_path_);
 }
 
 }  // namespace pc::frontend
