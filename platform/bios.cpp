@@ -110,9 +110,7 @@ void Machine::Int16(Registers& r) {
   if (fn == 0x00 || fn == 0x10) {
     while (head() == tail()) PollPoint();
     r.ax = memory.ReadW(layout::kBda + head());
-    uint16_t next = static_cast<uint16_t>(head() + 2);
-    if (next >= bda::kKbdBufferEnd) next = bda::kKbdBufferStart;
-    memory.SetBdaW(bda::kKbdHead, next);
+    memory.SetBdaW(bda::kKbdHead, bda::NextKeySlot(head()));
   } else if (fn == 0x01 || fn == 0x11) {
     PollPoint();
     if (head() == tail()) {

@@ -1,7 +1,6 @@
 #include "platform/machine.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 
 namespace pc {
@@ -37,8 +36,6 @@ Machine& Machine::Current() {
   }
   return *g_current;
 }
-
-bool Machine::HasCurrent() { return g_current != nullptr; }
 
 uint8_t Machine::In(uint16_t port) {
   PollPoint();
@@ -109,17 +106,17 @@ void Machine::PokeWindowW(uint16_t offset, uint16_t v) {
   vga.WriteWindowW(offset, v);
 }
 
+void Machine::IdleUntil(int64_t t_ns) {
+  // Virtual time jumps; real time sleeps, and lands exactly on t unless input woke it first.
+  if (clock.is_virtual() || !(host && host->Sleep(*this, t_ns))) clock.JumpTo(t_ns);
+}
+
 void Machine::PollPoint() {
   clock.Advance(kPollCostNs);
   if (++idle_polls_ >= kSpinPolls) {
     idle_polls_ = 0;
     Service();
-    const int64_t next = NextEventNs();
-    if (clock.is_virtual()) {
-      clock.JumpTo(next);
-    } else if (!(host && host->Sleep(*this, next))) {
-      clock.JumpTo(next);
-    }
+    IdleUntil(NextEventNs());
   }
   Service();
 }
@@ -129,8 +126,7 @@ void Machine::Wait(int64_t delay_ns) {
   const int64_t target = clock.now_ns() + std::max<int64_t>(0, delay_ns);
   while (clock.now_ns() < target) {
     Service();
-    const int64_t next = std::min(target, NextEventNs());
-    if (clock.is_virtual() || !(host && host->Sleep(*this, next))) clock.JumpTo(next);
+    IdleUntil(std::min(target, NextEventNs()));
     clock.Update();
   }
   Service();
@@ -143,23 +139,25 @@ int64_t Machine::NextEventNs() const {
   return std::max(next, now + 1);
 }
 
+__int128 Machine::PitCounts() const {
+  return base_pit_counts_ + static_cast<__int128>(clock.now_ns()) * kPitHz / kNsPerSecond;
+}
+
 uint16_t Machine::Counter0() const {
-  const __int128 counts = base_pit_counts_ + static_cast<__int128>(clock.now_ns()) * kPitHz / kNsPerSecond;
-  return static_cast<uint16_t>(0xFFFF - static_cast<int64_t>(counts % 65536));
+  return static_cast<uint16_t>(0xFFFF - static_cast<int64_t>(PitCounts() % 65536));
 }
 
 int64_t Machine::NextTickNs() const {
-  const __int128 counts = base_pit_counts_ + static_cast<__int128>(clock.now_ns()) * kPitHz / kNsPerSecond;
-  const __int128 next_counts = (counts / 65536 + 1) * 65536 - base_pit_counts_;
+  const __int128 next_counts = (PitCounts() / 65536 + 1) * 65536 - base_pit_counts_;
   return static_cast<int64_t>((next_counts * kNsPerSecond + kPitHz - 1) / kPitHz);
 }
 
 void Machine::SyncTicks() {
-  const __int128 counts = base_pit_counts_ + static_cast<__int128>(clock.now_ns()) * kPitHz / kNsPerSecond;
-  const int64_t ticks = static_cast<int64_t>(counts / 65536);
+  const int64_t ticks = static_cast<int64_t>(PitCounts() / 65536);
   const int64_t day = ticks / kTicksPerDay;
-  memory.WriteW(layout::kBda + bda::kTicks, static_cast<uint16_t>((ticks % kTicksPerDay) & 0xFFFF));
-  memory.WriteW(layout::kBda + bda::kTicks + 2, static_cast<uint16_t>((ticks % kTicksPerDay) >> 16));
+  const auto today = static_cast<uint32_t>(ticks % kTicksPerDay);
+  memory.WriteW(layout::kBda + bda::kTicks, static_cast<uint16_t>(today & 0xFFFF));
+  memory.WriteW(layout::kBda + bda::kTicks + 2, static_cast<uint16_t>(today >> 16));
   if (day > last_day_) {
     memory.SetBda(bda::kMidnight, 1);
     last_day_ = day;
@@ -170,13 +168,11 @@ void Machine::Service() {
   clock.Update();
   const int64_t now = clock.now_ns();
   SyncTicks();
-  if (next_retrace_ns_ <= now) {
-    // Present every retrace that has passed; only the front end knows whether it wants each.
-    while (next_retrace_ns_ <= now) {
-      const int64_t t = next_retrace_ns_;
-      next_retrace_ns_ = vga.NextRetraceNs(t);
-      if (host) host->Retrace(*this, t);
-    }
+  // Present every retrace that has passed; only the front end knows whether it wants each.
+  while (next_retrace_ns_ <= now) {
+    const int64_t t = next_retrace_ns_;
+    next_retrace_ns_ = vga.NextRetraceNs(t);
+    if (host) host->Retrace(*this, t);
   }
   if (host) host->Poll(*this);
 }
@@ -192,8 +188,7 @@ const Frame& Machine::Screen() {
 bool Machine::PushKey(uint8_t character, uint8_t scan) {
   const uint16_t head = memory.BdaW(bda::kKbdHead);
   const uint16_t tail = memory.BdaW(bda::kKbdTail);
-  uint16_t next = static_cast<uint16_t>(tail + 2);
-  if (next >= bda::kKbdBufferEnd) next = bda::kKbdBufferStart;
+  const uint16_t next = bda::NextKeySlot(tail);
   if (next == head) return false;  // full: the BIOS beeps and drops the key
   memory.SetBda(tail, character);
   memory.SetBda(static_cast<uint16_t>(tail + 1), scan);

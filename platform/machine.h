@@ -73,7 +73,6 @@ class Machine {
 
   // The machine the free functions of pc.h talk to (the most recently created one).
   static Machine& Current();
-  static bool HasCurrent();
 
   // --- program side (pc.h) ---
   uint8_t In(uint16_t port);
@@ -124,6 +123,8 @@ class Machine {
   }
   void PowerOn();
   void SyncTicks();
+  void IdleUntil(int64_t t_ns);
+  __int128 PitCounts() const;  // PIT input clocks since midnight of the start day
   int64_t NextTickNs() const;
   uint16_t Counter0() const;
   void SetVideoMode(uint8_t mode);

@@ -39,6 +39,10 @@ constexpr uint16_t kKbdStartPtr = 0x80;
 constexpr uint16_t kKbdEndPtr = 0x82;
 constexpr uint16_t kRows = 0x84;
 constexpr uint16_t kCharHeight = 0x85;
+// The keyboard buffer slot after `slot`: two bytes on, wrapping at the end.
+constexpr uint16_t NextKeySlot(uint16_t slot) {
+  return slot + 2 >= kKbdBufferEnd ? kKbdBufferStart : static_cast<uint16_t>(slot + 2);
+}
 }  // namespace bda
 
 class Memory {
