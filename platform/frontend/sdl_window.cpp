@@ -101,6 +101,8 @@ class SdlWindow final : public Window {
         frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height) {
       return;
     }
+    // Drawing into a hidden page changes nothing on screen: compare before drawing again.
+    if (frame == shown_) return;
     shown_ = frame;
     Present();
   }

@@ -109,13 +109,9 @@ void Session::Retrace(Machine& m, int64_t t_ns) {
       errors_.push_back(error);
   }
   if (gif_) gif_->Add(now_showing, t_ns);
-  // Drawing into the hidden page changes nothing on screen: compare before showing again.
   if (window_ && shown_generation_ != m.write_generation()) {
     shown_generation_ = m.write_generation();
-    if (now_showing != window_frame_) {
-      window_->Show(now_showing);
-      window_frame_ = now_showing;
-    }
+    window_->Show(now_showing);
   }
   if (!errors_.empty()) {
     // A sink that cannot write ends the run rather than silently losing output.

@@ -66,7 +66,6 @@ class Session : public Host, private InputSink {
   bool have_presented_ = false;
   uint64_t presented_generation_ = 0;
   uint64_t shown_generation_ = 0;
-  Frame window_frame_;                // what the window shows
   int64_t last_pump_ns_ = -1;
   int capture_index_ = 0;
   int screenshot_index_ = 0;

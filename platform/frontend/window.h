@@ -35,7 +35,8 @@ struct WindowOptions {
 class Window {
  public:
   virtual ~Window() = default;
-  // Shows a frame (any size: 320x200, 640x350, 640x480, 720x400).
+  // Shows a frame (any size: 320x200, 640x350, 640x480, 720x400); the same picture again costs
+  // only the comparison.
   virtual void Show(const Frame& frame) = 0;
   // Handles pending events without blocking. `mouse_wanted`: a program uses the mouse, so
   // the pointer should be captured (unless the user released it).
