@@ -1,7 +1,9 @@
 #include "platform/frontend/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <iterator>
 #include <cstdlib>
 #include <string_view>
 
@@ -43,21 +45,45 @@ bool ParseInt(const std::string& text, int lo, int hi, int* out) {
 }
 }  // namespace
 
+namespace {
+// Options that set a flag, and options that take a text as it is.
+struct FlagOption {
+  const char* name;
+  bool Options::*field;
+  bool value;
+};
+constexpr FlagOption kFlags[] = {
+    {"--headless", &Options::headless, true},
+    {"--no-mouse", &Options::mouse, false},
+    {"--mouse-without-soft-reset", &Options::mouse_soft_reset, false},
+    {"--no-xms", &Options::xms, false},
+    {"--fullscreen", &Options::fullscreen, true},
+    {"--no-aspect", &Options::aspect, false},
+    {"--help", &Options::help, true},
+    {"-h", &Options::help, true},
+    {"--version", &Options::version, true},
+};
+struct TextOption {
+  const char* name;
+  std::string Options::*field;
+};
+constexpr TextOption kTexts[] = {
+    {"--script", &Options::script_path}, {"--capture", &Options::capture_dir},
+    {"--record", &Options::record_path}, {"--audio", &Options::audio_path},
+    {"--bgi-dir", &Options::bgi_dir},
+};
+}  // namespace
+
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
     bool has_inline_value = false;
+    // "--opt=value"; split at the first '=', so "--shot=2=a.png" keeps "2=a.png" whole.
     if (arg.rfind("--", 0) == 0) {
-      const size_t eq = arg.find('=');
-      // --shot takes SECONDS=FILE, so only split "--opt=value" for options without '=' values.
-      if (eq != std::string::npos && arg.rfind("--shot", 0) != 0) {
+      if (const size_t eq = arg.find('='); eq != std::string::npos) {
         value = arg.substr(eq + 1);
         arg = arg.substr(0, eq);
-        has_inline_value = true;
-      } else if (arg.rfind("--shot=", 0) == 0) {
-        value = arg.substr(7);
-        arg = "--shot";
         has_inline_value = true;
       }
     }
@@ -74,18 +100,20 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       *error = "bad value '" + value + "' for " + arg + " (expected " + what + ")";
       return false;
     };
-    auto no_value = [&]() {
-      if (!has_inline_value) return true;
-      *error = "option " + arg + " takes no value";
-      return false;
-    };
 
-    if (arg == "--headless") {
-      if (!no_value()) return false;
-      o->headless = true;
-    } else if (arg == "--script") {
+    if (const auto* flag = std::find_if(std::begin(kFlags), std::end(kFlags),
+                                        [&](const FlagOption& f) { return arg == f.name; });
+        flag != std::end(kFlags)) {
+      if (has_inline_value) {
+        *error = "option " + arg + " takes no value";
+        return false;
+      }
+      o->*flag->field = flag->value;
+    } else if (const auto* text = std::find_if(std::begin(kTexts), std::end(kTexts),
+                                               [&](const TextOption& t) { return arg == t.name; });
+               text != std::end(kTexts)) {
       if (!need_value()) return false;
-      o->script_path = value;
+      o->*text->field = value;
     } else if (arg == "--until") {
       if (!need_value()) return false;
       int64_t ns;
@@ -98,48 +126,17 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       if (eq == std::string::npos || eq + 1 >= value.size() || !ParseSeconds(value.substr(0, eq), &ns))
         return bad_value("SECONDS=FILE.png");
       o->shots.push_back({ns, value.substr(eq + 1)});
-    } else if (arg == "--capture") {
-      if (!need_value()) return false;
-      o->capture_dir = value;
-    } else if (arg == "--record") {
-      if (!need_value()) return false;
-      o->record_path = value;
-    } else if (arg == "--audio") {
-      if (!need_value()) return false;
-      o->audio_path = value;
     } else if (arg == "--clock") {
       if (!need_value()) return false;
       int64_t ns;
       if (!ParseTimeOfDay(value, &ns)) return bad_value("HH:MM:SS");
       o->time_of_day_ns = ns;
-    } else if (arg == "--no-mouse") {
-      if (!no_value()) return false;
-      o->mouse = false;
-    } else if (arg == "--mouse-without-soft-reset") {
-      if (!no_value()) return false;
-      o->mouse_soft_reset = false;
     } else if (arg == "--xms-kib") {
       if (!need_value()) return false;
       if (!ParseInt(value, 0, 65535, &o->xms_kib)) return bad_value("KiB, 0..65535");
-    } else if (arg == "--no-xms") {
-      if (!no_value()) return false;
-      o->xms = false;
-    } else if (arg == "--bgi-dir") {
-      if (!need_value()) return false;
-      o->bgi_dir = value;
     } else if (arg == "--scale") {
       if (!need_value()) return false;
       if (!ParseInt(value, 1, 16, &o->scale)) return bad_value("1..16");
-    } else if (arg == "--fullscreen") {
-      if (!no_value()) return false;
-      o->fullscreen = true;
-    } else if (arg == "--no-aspect") {
-      if (!no_value()) return false;
-      o->aspect = false;
-    } else if (arg == "--help" || arg == "-h") {
-      o->help = true;
-    } else if (arg == "--version") {
-      o->version = true;
     } else {
       *error = "unknown option '" + std::string(argv[i]) + "' (try --help)";
       return false;
