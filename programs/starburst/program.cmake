@@ -1,0 +1,1 @@
+add_program(starburst LIBS keys vga)
