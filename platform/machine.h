@@ -19,6 +19,7 @@
 #include "platform/memory.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc.h"
+#include "platform/pit.h"
 #include "platform/speaker.h"
 #include "platform/vga/vga.h"
 
@@ -110,6 +111,7 @@ class Machine {
   Memory memory;
   Vga vga;
   Speaker speaker;
+  Pit pit;  // counter 0 and the ports of counter 2 and its gate (onto the speaker)
   MouseDriver mouse;
   Host* host = nullptr;
 
@@ -124,9 +126,6 @@ class Machine {
   void PowerOn();
   void SyncTicks();
   void IdleUntil(int64_t t_ns);
-  __int128 PitCounts() const;  // PIT input clocks since midnight of the start day
-  int64_t NextTickNs() const;
-  uint16_t Counter0() const;
   void SetVideoMode(uint8_t mode);
   void TeletypeOut(uint8_t ch);
   void Int10(Registers& r);
@@ -141,12 +140,8 @@ class Machine {
   uint64_t screen_generation_ = 0;
   Frame screen_;
   int64_t next_retrace_ns_ = 0;
-  __int128 base_pit_counts_ = 0;  // PIT input clocks since midnight at t = 0
   int64_t last_day_ = 0;
   bool warned_unknown_mode_ = false;
-  uint16_t counter0_latch_ = 0;
-  bool counter0_latched_ = false;
-  bool counter0_high_next_ = false;
 };
 
 }  // namespace pc
