@@ -7,8 +7,6 @@ namespace pc {
 namespace {
 Machine* g_current = nullptr;
 
-constexpr int64_t kTicksPerDay = 0x1800B0;
-
 bool InBda(uint32_t linear) { return linear >= 0x400 && linear < 0x500; }
 bool InWindow(uint32_t linear) {
   return linear >= layout::kVideoWindow && linear < layout::kVideoWindowEnd;
@@ -16,11 +14,14 @@ bool InWindow(uint32_t linear) {
 }  // namespace
 
 Machine::Machine(const MachineConfig& config)
-    : clock(config.clock_mode), pit(speaker, config.time_of_day_ns), host(config.host), config_(config) {
+    : clock(config.clock_mode),
+      pit(speaker, config.time_of_day_ns),
+      bios(*this, config.text_out),
+      host(config.host) {
   previous_ = g_current;
   g_current = this;
   mouse.Configure(config.mouse, config.mouse_soft_reset);
-  PowerOn();
+  bios.PowerOn(pit.Ticks(0));
 }
 
 Machine::~Machine() {
@@ -108,22 +109,10 @@ int64_t Machine::NextEventNs() const {
   return std::max(next, now + 1);
 }
 
-void Machine::SyncTicks() {
-  const int64_t ticks = pit.Ticks(clock.now_ns());
-  const int64_t day = ticks / kTicksPerDay;
-  const auto today = static_cast<uint32_t>(ticks % kTicksPerDay);
-  memory.WriteW(layout::kBda + bda::kTicks, static_cast<uint16_t>(today & 0xFFFF));
-  memory.WriteW(layout::kBda + bda::kTicks + 2, static_cast<uint16_t>(today >> 16));
-  if (day > last_day_) {
-    memory.SetBda(bda::kMidnight, 1);
-    last_day_ = day;
-  }
-}
-
 void Machine::Service() {
   clock.Update();
   const int64_t now = clock.now_ns();
-  SyncTicks();
+  bios.SyncTicks(pit.Ticks(now));
   // Present every retrace that has passed; only the front end knows whether it wants each.
   while (next_retrace_ns_ <= now) {
     const int64_t t = next_retrace_ns_;
@@ -142,15 +131,39 @@ const Frame& Machine::Screen() {
 }
 
 bool Machine::PushKey(uint8_t character, uint8_t scan) {
-  const uint16_t head = memory.BdaW(bda::kKbdHead);
-  const uint16_t tail = memory.BdaW(bda::kKbdTail);
-  const uint16_t next = bda::NextKeySlot(tail);
-  if (next == head) return false;  // full: the BIOS beeps and drops the key
-  memory.SetBda(tail, character);
-  memory.SetBda(static_cast<uint16_t>(tail + 1), scan);
-  memory.SetBdaW(bda::kKbdTail, next);
+  if (!bios.PushKey(character, scan)) return false;
   ++write_generation_;
   return true;
+}
+
+void Machine::WriteText(std::string_view cp437) { bios.WriteText(cp437); }
+
+void Machine::VideoModeChanged() {
+  ++write_generation_;
+  next_retrace_ns_ = vga.NextRetraceNs(clock.now_ns());
+}
+
+void Machine::Interrupt(uint8_t n, Registers& r) {
+  if (interrupt_trace) interrupt_trace->push_back({n, r});
+  switch (n) {
+    case 0x10:
+    case 0x15:
+    case 0x16:
+    case 0x21:
+      if (Bios::ChangesState(n, r)) Touch();
+      bios.Interrupt(n, r);
+      break;
+    case 0x33:
+      // The position query is a poll; the other functions change the driver's state.
+      if (r.ax == 0x0003) {
+        PollPoint();
+      } else {
+        Touch();
+      }
+      mouse.Interrupt(r);
+      break;
+    default: break;  // the vector points at an IRET
+  }
 }
 
 // --- the free functions of pc.h ---
