@@ -82,6 +82,8 @@ int Run(int argc, char** argv, const char* program, void (*body)()) {
       options.headless ? int64_t{12} * 3600 * kNsPerSecond : LocalTimeOfDayNs());
   config.mouse = options.mouse;
   config.mouse_soft_reset = options.mouse_soft_reset;
+  config.xms = options.xms;
+  config.xms_kib = static_cast<uint16_t>(options.xms_kib);
   config.host = &session;
   Machine machine(config);
   session.Attach(&machine);
