@@ -75,11 +75,12 @@ void XmsDriver::QueryFree(Registers& r) {
 void XmsDriver::Allocate(Registers& r) {
   const uint16_t kib = r.dx;
   r.dx = 0;
-  if (kib > FreeKib()) return Fail(r, xms::kAllAllocated);
+  // A block of 0 KiB is a valid block, but it too needs a free block to come from.
+  if (kib > FreeKib() || FreeKib() == 0) return Fail(r, xms::kAllAllocated);
   for (uint16_t h = 1; h <= kHandles; ++h) {
     if (handles_[h].used) continue;
     handles_[h].used = true;
-    handles_[h].bytes.assign(size_t{kib} * 1024, 0);  // a block of 0 KiB is allowed
+    handles_[h].bytes.assign(size_t{kib} * 1024, 0);
     r.ax = 1;
     r.dx = h;
     return;

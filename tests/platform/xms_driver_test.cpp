@@ -83,9 +83,10 @@ TEST(XmsDriver, QueryReserveReleaseAndTheirErrors) {
       {0x09, 1001, 0, pc::xms::kAllAllocated, 0},  // more than is free: DX holds no handle
       {0x09, 600, 1, 0, 1},
       {0x08, 0, 400, 0, 400},
-      {0x09, 400, 1, 0, 2},
+      {0x09, 0, 1, 0, 2},  // a block of 0 KiB is a valid block
+      {0x09, 400, 1, 0, 3},
       {0x08, 0, 0, pc::xms::kAllAllocated, 0},
-      {0x09, 0, 1, 0, 3},  // a block of 0 KiB is a valid block
+      {0x09, 0, 0, pc::xms::kAllAllocated, 0},  // but not when nothing at all is free
       {0x0A, 0, 0, pc::xms::kInvalidHandle, 0},
       {0x0A, 7, 0, pc::xms::kInvalidHandle, 7},
       {0x0A, 1, 1, 0, 1},
