@@ -40,8 +40,9 @@ Real Det(const Column& a, const Column& b, const Column& c) {
 }
 
 // Adds light b to colour c; full brightness stays at 255.
-uint8_t AddLight(int c, Real b) {
+uint8_t AddLight(uint8_t c, Real b) {
   if (b > 255) return 255;
+  if (b == 0) return c;  // most of a disc lies outside its bright core
   return static_cast<uint8_t>(std::min(c + rt::Round(b), 255));
 }
 
