@@ -4,6 +4,7 @@
 
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
+#include "modules/xms/xms.h"
 #include "platform/pc.h"
 #include "programs/bounce/bounce.h"
 
@@ -12,8 +13,27 @@ namespace bounce {
 std::array<Palette, 101> PaletteTable;
 
 namespace {
+constexpr pc::FarPtr kScreen{0x0000, 0xA000};
+
 uint8_t Nearest(Real v) { return static_cast<uint8_t>(rt::Round(v)); }
 uint8_t Byte(int v) { return static_cast<uint8_t>(v); }
+
+void Beep() {
+  keys::Sound(200);
+  keys::Delay(200);
+  keys::NoSound();
+}
+void TwoBeeps() {
+  for (int i = 0; i < 2; ++i) {
+    keys::Delay(200);
+    Beep();
+  }
+}
+void DropWaitingKey() {
+  if (!keys::KeyPressed()) return;
+  uint8_t scan;
+  keys::ReadKey(scan);
+}
 }  // namespace
 
 void SetStartPalette() {
@@ -59,12 +79,22 @@ void AnimateBall(int p) {
 
 void LeaveRendering() {
   vga::SetTextMode();
+  // Released even here: nothing else would give the memory back before a reboot.
+  xms::XmsFree();
   pc::Exit(0);
 }
 
 void PrepareMemory() {
   const uint32_t kib = FrameSize * FrameTotal / 1024 + 1;
   rt::WriteLn("Nun werden " + std::to_string(kib) + " KByte RAM angefordert...");
+  if (xms::XmsLargestFree() < kib) {
+    rt::WriteLn("Leider ist der gr\x94\xE1" "te freie XMS-Block zu klein!");
+    pc::Exit(0);
+  }
+  if (!xms::XmsAllocate(static_cast<uint16_t>(kib))) {
+    rt::WriteLn("Fehler bei Speicheranforderung!");
+    pc::Exit(0);
+  }
   keys::Delay(500);  // the message stays readable for a moment
   vga::SetVideoMode(19);
   vga::ClearScreen();
@@ -74,24 +104,69 @@ void PrepareMemory() {
 
 void RecordFrames() {
   int p = 1;
+  bool failed = false;
   do {
     AnimateBall(p);
     RenderFrame();
+    failed = !xms::MemoryToXms(FrameSize, kScreen, uint32_t(p - 1) * FrameSize);
     // Nothing else paces the recording: one vertical refresh per frame.
     vga::WaitRetrace();
     ++p;
-  } while (p <= FrameTotal && !keys::KeyPressed());
-  keys::Sound(200);
-  keys::Delay(200);
-  keys::NoSound();
-  if (keys::KeyPressed()) {
-    uint8_t scan;
-    keys::ReadKey(scan);
-  }
+  } while (p <= FrameTotal && !keys::KeyPressed() && !failed);
+  Beep();
+  if (failed) TwoBeeps();
+  DropWaitingKey();
 }
 
-void PlayFrames() {}
-void ReleaseMemory() { vga::SetTextMode(); }
+void PlayFrames() {
+  // p runs 1, 2, ..., 15, 14, ..., 1, 2, ...; q between -100 and 200 picks the fade palette.
+  int p = 1, p_step = 1;
+  int q = 0, q_step = 1;
+  bool quit = false, failed = false;
+  do {
+    vga::WaitRetrace();
+    failed = !xms::XmsToMemory(FrameSize, uint32_t(p - 1) * FrameSize, kScreen);
+    p += p_step;
+    if (p > FrameTotal) {
+      p_step = -1;
+      p -= 2;
+    } else if (p < 1) {
+      p_step = 1;
+      p += 2;
+    }
+    q += q_step;
+    if (q > 200) {
+      q_step = -1;
+      q -= 2;
+    } else if (q < -100) {
+      q_step = 1;
+      q += 2;
+    }
+    if (keys::KeyPressed()) {
+      uint8_t scan;
+      if (keys::ReadKey(scan) == 27) quit = true;
+    }
+    vga::WaitRetrace();
+    // Outside 1..100 the palette stays: the blue and the green scheme each hold for a while.
+    if (q > 0 && q <= 100) {
+      for (int i = 0; i < 128; ++i) {
+        const auto& rgb = PaletteTable[q][i];
+        vga::SetPaletteEntry(Byte(i), rgb[0], rgb[1], rgb[2]);
+      }
+    }
+  } while (!quit && !failed);
+  if (failed) TwoBeeps();
+}
+
+void ReleaseMemory() {
+  DropWaitingKey();
+  vga::SetTextMode();
+  if (xms::XmsFree()) {
+    rt::WriteLn("Speicher wurde befreit!");
+  } else {
+    rt::WriteLn("Fehler beim Befreien des Speichers!");
+  }
+}
 
 void Main() {
   ResetScene();

@@ -1,5 +1,6 @@
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
+#include "modules/xms/xms.h"
 #include "platform/run.h"
 #include "programs/bounce/bounce.h"
 
@@ -7,6 +8,7 @@ int main(int argc, char** argv) {
   return pc::Run(argc, argv, "bounce", [] {
     vga::StartUp(vga::kBankedCopy);
     keys::StartUp();
+    xms::StartUp();
     bounce::Main();
   });
 }

@@ -1,1 +1,1 @@
-add_program(bounce LIBS keys vga vectors)
+add_program(bounce LIBS keys vga vectors xms)

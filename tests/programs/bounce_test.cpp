@@ -3,26 +3,92 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
+#include "modules/xms/xms.h"
 #include "tests/support/test_support.h"
 
 namespace {
 using bounce::RealVector3;
+using testing_support::ExitCodeOf;
+using testing_support::ReadFile;
+using testing_support::ReadPng;
+using testing_support::RunProgram;
+using testing_support::TempDir;
+using testing_support::WriteFile;
 
 constexpr double kPi = std::numbers::pi;
+constexpr char kRequestLine[] = "Nun werden 938 KByte RAM angefordert...\n";
 
+// A run of sound: when it starts and how long it lasts in ms, and its pitch.
+struct Tone {
+  double start_ms, length_ms, hz;
+};
+// The tones in 16-bit samples: sound with gaps shorter than 5 ms is one tone.
+std::vector<Tone> Tones(const std::vector<int16_t>& s, int rate) {
+  std::vector<Tone> tones;
+  const size_t gap = static_cast<size_t>(rate / 200);
+  size_t i = 0;
+  while (i < s.size()) {
+    if (std::abs(s[i]) < 1000) {
+      ++i;
+      continue;
+    }
+    size_t end = i, crossings = 0, first_crossing = 0, last_crossing = 0;
+    for (size_t j = i + 1; j < s.size() && j - end <= gap; ++j) {
+      if (std::abs(s[j]) < 1000) continue;
+      if ((s[j] > 0) != (s[end] > 0)) {
+        if (crossings++ == 0) first_crossing = j;
+        last_crossing = j;
+      }
+      end = j;
+    }
+    const double hz = crossings < 2 ? 0 : (crossings - 1) / 2.0 / (double(last_crossing - first_crossing) / rate);
+    tones.push_back({1000.0 * i / rate, 1000.0 * double(end - i) / rate, hz});
+    i = end + 1;
+  }
+  return tones;
+}
+
+// The program's beep: 200 ms at 1193180 / 5965 = 200.03 Hz.
+void ExpectBeeps(const std::vector<Tone>& tones, size_t count) {
+  ASSERT_EQ(tones.size(), count);
+  for (size_t k = 0; k < tones.size(); ++k) {
+    EXPECT_NEAR(tones[k].length_ms, 200, 3) << k;
+    EXPECT_NEAR(tones[k].hz, 200, 1) << k;
+    // Each further beep follows 200 ms of silence.
+    if (k > 0) {
+      EXPECT_NEAR(tones[k].start_ms - tones[k - 1].start_ms, 400, 3) << k;
+    }
+  }
+}
+
+// A fresh machine with the program's modules started, as its main starts them.
 class BounceTracer : public ::testing::Test {
  protected:
+  explicit BounceTracer(pc::MachineConfig config = {}) : pc_(config) {}
   void SetUp() override {
+    xms::XmsAllocated = false;
+    xms::XmsHandle = 0;
     vga::StartUp(vga::kBankedCopy);
     keys::StartUp();
+    xms::StartUp();
     bounce::ResetScene();
+  }
+  std::vector<Tone> Sound() {
+    std::vector<int16_t> samples;
+    pc_.machine().speaker.RenderUntil(pc_.machine().now_ns(), &samples);
+    return Tones(samples, pc_.machine().speaker.sample_rate());
   }
   testing_support::MachineFixture pc_;
 };
+using BounceProgram = BounceTracer;
 
 // Floor colours below: I = 40 / |light - F|^2, darkened by ContactShade = 0.1 * (|F - centre| - 1)
 // + 0.5 in the shadow, colour = 128 + nearest(63 * I), + 64 on the grey squares.
@@ -123,12 +189,7 @@ TEST_F(BounceTracer, ArcCosOutsideItsRangeEndsTheProgramInTextMode) {
   vga::SetVideoMode(19);
   for (double x : {1.0000001, -1.5}) {
     pc_.text.clear();
-    try {
-      bounce::ArcCos(x);
-      ADD_FAILURE() << "ArcCos(" << x << ") returned";
-    } catch (const pc::ProgramExit& e) {
-      EXPECT_EQ(e.code, 0);
-    }
+    EXPECT_EQ(ExitCodeOf([x] { bounce::ArcCos(x); }), 0) << x;
     EXPECT_EQ(pc_.text, "ArcCos-Fehler\n");
     EXPECT_EQ(pc_.machine().vga.mode(), 3);
   }
@@ -200,6 +261,258 @@ TEST_F(BounceTracer, BallFallsWithACubicEaseThenSquashes) {
     EXPECT_EQ(bounce::BallScale.y, bounce::BallScale.x) << c.frame;
     EXPECT_NEAR(bounce::BallScale.z, c.z, 0.00005) << c.frame;
   }
+}
+
+// --- Recording and replay, in the machine ---------------------------------------------------
+
+TEST_F(BounceProgram, AKeyDuringTheRenderingEndsInTextModeAndReleasesTheBlockSilently) {
+  bounce::PrepareMemory();
+  const uint16_t handle = xms::XmsHandle;
+  ASSERT_NE(pc_.machine().xms.Block(handle), nullptr);
+  pc_.machine().PushKey('x', 0x2D);
+  EXPECT_EQ(ExitCodeOf(bounce::RecordFrames), 0);
+  EXPECT_EQ(pc_.machine().vga.mode(), 3);
+  EXPECT_EQ(pc_.machine().xms.Block(handle), nullptr);
+  EXPECT_EQ(xms::XmsLargestFree(), 16384);
+  EXPECT_EQ(pc_.text, kRequestLine);
+  EXPECT_TRUE(Sound().empty());
+}
+
+TEST_F(BounceProgram, AStoreTheDriverRefusesEndsTheRecordingWithThreeBeeps) {
+  bounce::PrepareMemory();
+  pc_.machine().xms.Refuse(0x0B, pc::xms::kInvalidDestOffset);
+  bounce::RecordFrames();
+  bounce::AnimateBall(2);
+  const double second = bounce::BallHeight;
+  bounce::AnimateBall(1);
+  EXPECT_NE(second, bounce::BallHeight);
+  ExpectBeeps(Sound(), 3);
+}
+
+TEST_F(BounceProgram, AFetchTheDriverRefusesEndsTheReplayWithTwoBeepsThenTheBlockIsReleased) {
+  bounce::PrepareMemory();
+  const uint16_t handle = xms::XmsHandle;
+  pc_.machine().xms.Refuse(0x0B, pc::xms::kInvalidSourceOffset);
+  bounce::PlayFrames();
+  ExpectBeeps(Sound(), 2);
+  pc_.machine().xms.Refuse(0x0B, 0);
+  bounce::ReleaseMemory();
+  EXPECT_EQ(pc_.text, std::string(kRequestLine) + "Speicher wurde befreit!\n");
+  EXPECT_EQ(pc_.machine().xms.Block(handle), nullptr);
+  EXPECT_EQ(pc_.machine().vga.mode(), 3);
+}
+
+TEST_F(BounceProgram, RefusedReservationAndRefusedReleaseAreReported) {
+  pc_.machine().xms.Refuse(0x09, pc::xms::kAllAllocated);
+  EXPECT_EQ(ExitCodeOf(bounce::PrepareMemory), 0);
+  EXPECT_EQ(pc_.text, std::string(kRequestLine) + "Fehler bei Speicheranforderung!\n");
+  EXPECT_EQ(pc_.machine().vga.mode(), 3);  // still the text screen
+
+  pc_.text.clear();
+  pc_.machine().xms.Refuse(0x0A, pc::xms::kInvalidHandle);
+  bounce::ReleaseMemory();
+  EXPECT_EQ(pc_.text, "Fehler beim Befreien des Speichers!\n");
+}
+
+// Watches every retrace of the replay: which of the frames is on the screen and its palette.
+class ReplayWatcher : public pc::Host {
+ public:
+  struct Seen {
+    uint8_t frame;
+    std::array<uint8_t, 768> palette;
+  };
+  explicit ReplayWatcher(size_t esc_after) : esc_after_(esc_after) {}
+  int64_t NextEventNs(int64_t) const override { return INT64_MAX; }
+  void Poll(pc::Machine& m) override {
+    if (watching && !pressed_ && seen.size() >= esc_after_) {
+      m.PushKey(27, 0x01);
+      pressed_ = true;
+    }
+    if (seen.size() > esc_after_ + 8) throw pc::ProgramExit{99};  // Esc was not taken
+  }
+  void Retrace(pc::Machine& m, int64_t) override {
+    if (watching) seen.push_back({m.vga.vram()[0], m.vga.dac.rgb});
+  }
+  bool watching = false;
+  std::vector<Seen> seen;
+
+ private:
+  size_t esc_after_;
+  bool pressed_ = false;
+};
+
+// Frame n of the replay (1, 2, ...) shows stored frame p_n = 1..15..1..; q_n climbs from 1 to
+// 200, falls to -100 and climbs again; the palette is that of the last q_j in 1..100, j <= n.
+int ReplayFrame(int n) {
+  const int k = (n - 1) % 28;
+  return k < 15 ? k + 1 : 29 - k;
+}
+int FadeStep(int n) { return n <= 200 ? n : n <= 500 ? 400 - n : n - 600; }
+
+TEST(BounceReplay, FramesRunUpAndDownAtTwoRefreshesEachWithThePaletteFadeOnSchedule) {
+  constexpr int kFrames = 620;  // past the turn at -100
+  ReplayWatcher watcher(1 + 2 * kFrames);
+  pc::MachineConfig config;
+  config.host = &watcher;
+  testing_support::MachineFixture pc(config);
+  xms::XmsAllocated = false;
+  vga::StartUp(vga::kBankedCopy);
+  keys::StartUp();
+  xms::StartUp();
+  bounce::ResetScene();
+  bounce::PrepareMemory();
+  // Stored frame p is the whole screen in colour p.
+  for (uint32_t p = 1; p <= 15; ++p) {
+    for (uint32_t o = 0; o < bounce::FrameSize; o += 2) pc::PokeW(0xA000, uint16_t(o), uint16_t(p * 0x0101));
+    ASSERT_TRUE(xms::MemoryToXms(bounce::FrameSize, {0, 0xA000}, (p - 1) * bounce::FrameSize));
+  }
+  const std::array<uint8_t, 768> start = pc.machine().vga.dac.rgb;
+  watcher.watching = true;
+  bounce::PlayFrames();
+  watcher.watching = false;
+  bounce::ReleaseMemory();
+  EXPECT_EQ(pc.text, std::string(kRequestLine) + "Speicher wurde befreit!\n");
+
+  // seen[0] is the wait before the first copy; from then on each frame is shown on two
+  // retraces, and the palette it sets shows from the second of them.
+  const auto& seen = watcher.seen;
+  ASSERT_GE(seen.size(), size_t{2 * kFrames + 1});
+  int last_fade = 0;
+  for (int m = 0; m < 2 * kFrames; ++m) {
+    const int n = m / 2 + 1;
+    const int palette_of = (m + 1) / 2;  // the frame whose palette is in effect
+    if (palette_of >= 1 && FadeStep(palette_of) >= 1 && FadeStep(palette_of) <= 100)
+      last_fade = FadeStep(palette_of);
+    const auto& s = seen[size_t(m) + 1];
+    ASSERT_EQ(s.frame, ReplayFrame(n)) << "retrace " << m;
+    for (int i = 0; i < 128; ++i) {
+      const std::array<uint8_t, 3> rgb{s.palette[i * 3], s.palette[i * 3 + 1], s.palette[i * 3 + 2]};
+      const std::array<uint8_t, 3> expected =
+          last_fade == 0 ? std::array<uint8_t, 3>{start[i * 3], start[i * 3 + 1], start[i * 3 + 2]}
+                         : bounce::PaletteTable[last_fade][i];
+      ASSERT_EQ(rgb, expected) << "retrace " << m << ", entry " << i;
+    }
+    ASSERT_TRUE(std::equal(s.palette.begin() + 384, s.palette.end(), start.begin() + 384)) << m;
+  }
+}
+
+// --- The real program, headless --------------------------------------------------------------
+
+std::vector<pc::Frame> Captures(const std::string& dir) {
+  std::vector<pc::Frame> frames;
+  for (int i = 1;; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/%06d.png", i);
+    if (!std::filesystem::exists(dir + name)) break;
+    frames.push_back(ReadPng(dir + name));
+  }
+  return frames;
+}
+
+std::vector<Tone> WavTones(const std::string& path) {
+  const std::string wav = ReadFile(path);
+  std::vector<int16_t> samples((wav.size() - 44) / 2);
+  std::memcpy(samples.data(), wav.data() + 44, samples.size() * 2);
+  return Tones(samples, 44100);
+}
+
+TEST(BounceRun, RecordsFifteenFramesOneRefreshEachThenReplaysThemUpAndDown) {
+  const std::string dir = TempDir("capture");
+  const auto r = RunProgram("bounce", {"--headless", "--until", "2.4", "--capture", "cap"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, kRequestLine);
+  const std::vector<pc::Frame> cap = Captures(dir + "/cap");
+  size_t first = 0;
+  while (first < cap.size() && cap[first].width != 320) ++first;
+  ASSERT_LT(first + 15, cap.size());
+
+  // One retrace per recorded frame, each a new picture.
+  std::vector<pc::Frame> recorded(cap.begin() + long(first), cap.begin() + long(first) + 15);
+  for (size_t k = 1; k < recorded.size(); ++k) EXPECT_NE(recorded[k].pixels, recorded[k - 1].pixels) << k;
+  // The shadow comes into sight as the ball falls and darkens as it nears the floor: the most
+  // a floor pixel is darker than in frame 1 (whose shadow lies out of sight), on a square of the
+  // same colour.
+  std::vector<int> darkening;
+  for (const pc::Frame& f : recorded) {
+    int most = 0;
+    for (size_t i = 0; i < f.pixels.size(); ++i) {
+      const int was = recorded[0].pixels[i], is = f.pixels[i];
+      if (was >= 128 && is >= 128 && (was >= 192) == (is >= 192)) most = std::max(most, was - is);
+    }
+    darkening.push_back(most);
+  }
+  EXPECT_EQ(darkening[0], 0);
+  for (size_t k = 1; k < darkening.size(); ++k) EXPECT_GE(darkening[k], darkening[k - 1]) << k + 1;
+  EXPECT_GT(darkening[11], 10);              // frame 12, the ball nearly down
+  EXPECT_GT(darkening[14], darkening[11]);   // squashed on the floor: darker still
+  testing_support::ExpectGoldenFrame(recorded.front(), "bounce-frame1");
+  testing_support::ExpectGoldenFrame(recorded.back(), "bounce-frame15");
+
+  // The beep holds the last frame; the replay starts with the first.
+  size_t r0 = first + 15;
+  while (r0 < cap.size() && cap[r0].pixels != recorded[0].pixels) {
+    EXPECT_EQ(cap[r0].pixels, recorded.back().pixels);
+    ++r0;
+  }
+  ASSERT_LT(r0 + 2 * 40, cap.size());  // past a whole bounce (28 frames)
+  bounce::ComputePaletteTable();
+  for (size_t m = 0; r0 + m < cap.size(); ++m) {
+    const pc::Frame& f = cap[r0 + m];
+    const int n = int(m / 2) + 1;
+    ASSERT_EQ(f.pixels, recorded[size_t(ReplayFrame(n) - 1)].pixels) << "replay retrace " << m;
+    const int q = int(m + 1) / 2;
+    for (int i : {1, 40, 63, 64, 104, 127}) {
+      const std::array<uint8_t, 3> rgb{f.palette[i * 3], f.palette[i * 3 + 1], f.palette[i * 3 + 2]};
+      const std::array<uint8_t, 3> expected =
+          q == 0 ? std::array<uint8_t, 3>{recorded[0].palette[i * 3], recorded[0].palette[i * 3 + 1],
+                                          recorded[0].palette[i * 3 + 2]}
+                 : bounce::PaletteTable[q][i];
+      ASSERT_EQ(rgb, expected) << "replay retrace " << m << ", entry " << i;
+    }
+  }
+}
+
+TEST(BounceRun, MessagesByTheMemoryOffered) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"--xms-kib", "937"}, std::string(kRequestLine) + "Leider ist der größte freie XMS-Block zu klein!\n"},
+      {{"--xms-kib", "938"}, std::string(kRequestLine) + "Speicher wurde befreit!\n"},
+      {{}, std::string(kRequestLine) + "Speicher wurde befreit!\n"},
+      {{"--no-xms"},
+       "Ein Fehler ist bei der Initialisierung des XMS-Speichers aufgetreten!\n"
+       "Es darf kein Ramlaufwerk oder EMS eingerichtet sein!\n"},
+  };
+  const std::string dir = TempDir("messages");
+  WriteFile(dir + "/esc", "1.5 key Esc\n");
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--headless", "--script", "esc", "--until", "5"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = RunProgram("bounce", args, dir);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, c.out) << (c.args.empty() ? "" : c.args[0] + " " + c.args.back());
+  }
+}
+
+TEST(BounceRun, OneBeepAfterTheRecordingAndNoneWhenAKeyAbortsTheRendering) {
+  const std::string dir = TempDir("beeps");
+  // Frame 1 is rendered from 0.5 s for a fifth of a millisecond, a poll per row.
+  WriteFile(dir + "/esc", "1.5 key Esc\n");
+  WriteFile(dir + "/abort", "0.5001 key x\n");
+  auto r = RunProgram("bounce", {"--headless", "--script", "esc", "--audio", "a.wav"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::vector<Tone> tones = WavTones(dir + "/a.wav");
+  ExpectBeeps(tones, 1);
+  // After 0.5 s of message and 15 frames, one refresh (14.27 ms) each.
+  ASSERT_FALSE(tones.empty());
+  EXPECT_NEAR(tones[0].start_ms, 500 + 15 * 14.27, 15);
+
+  r = RunProgram("bounce", {"--headless", "--script", "abort", "--until", "5", "--audio", "b.wav"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, kRequestLine);
+  EXPECT_TRUE(WavTones(dir + "/b.wav").empty());
 }
 
 }  // namespace
