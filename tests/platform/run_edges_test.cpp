@@ -363,6 +363,14 @@ TEST(ProgramOutputs, DevicesAndFifosAreWrittenDirectlyNotReplaced) {
   ExpectNoTemporaryFiles(dir);
 }
 
+// Checked at start, a shot's directory may still be the capture directory the run makes.
+TEST(ProgramOutputs, AShotMayGoIntoTheCaptureDirectory) {
+  const std::string dir = TempDir("capture");
+  const auto r = RunProgram("maze", {"--headless", "--until", "1", "--capture", "frames", "--shot", "0.5=frames/s.png"}, dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/frames/s.png"));
+}
+
 TEST(ProgramOutputs, AFileSizeLimitFailsTheOutputInsteadOfKillingTheRun) {
   const std::string dir = TempDir("limit");
   ChildSetup setup;
