@@ -4,7 +4,6 @@
 #include <numbers>
 
 #include "modules/keys/keys.h"
-#include "modules/mouse/mouse.h"
 #include "modules/vga/vga.h"
 #include "platform/runtime.h"
 #include "programs/ring/camera/camera.h"
@@ -23,17 +22,7 @@ constexpr int16_t kSpeedLimit = 15;
 }  // namespace
 
 bool SetUp() {
-  bool found = mouse::MouseSoftReset();
-  if (found) found = mouse::MouseReset();
-  if (!found) {
-    rt::WriteLn("Maus?");
-    return false;
-  }
-  flight::ResetCamera();
-  mouse::MouseSetRange(0, 0, 200, 200);
-  mouse::MouseMoveTo(100, 100);
-  flight::LastMouseX = 100;
-  flight::LastMouseY = 100;
+  if (!flight::StartMouse()) return false;
 
   vga::SetVideoMode(19);
   // A block 100 wide and high around the z axis from z = 0 to 999, the same on every run.

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "modules/mouse/mouse.h"
 #include "modules/vga/vga.h"
 #include "modules/vga/vgax.h"
 #include "platform/runtime.h"
@@ -23,17 +22,7 @@ constexpr vectors::Real kInner = 100, kOuter = 120, kHalfHeight = 10;
 }  // namespace
 
 bool SetUp() {
-  bool found = mouse::MouseSoftReset();
-  if (found) found = mouse::MouseReset();
-  if (!found) {
-    rt::WriteLn("Maus?");
-    return false;
-  }
-  flight::ResetCamera();
-  mouse::MouseSetRange(0, 0, 200, 200);
-  mouse::MouseMoveTo(100, 100);
-  flight::LastMouseX = 100;
-  flight::LastMouseY = 100;
+  if (!flight::StartMouse()) return false;
 
   vgax::InitModeX();
   vgax::ClearAllPages();

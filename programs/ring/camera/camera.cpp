@@ -4,6 +4,7 @@
 
 #include "modules/keys/keys.h"
 #include "modules/mouse/mouse.h"
+#include "platform/runtime.h"
 
 namespace flight {
 
@@ -49,6 +50,21 @@ void Turn(RealVector3& a, RealVector3& b, Real angle) {
 // The mouse is put back to the middle before it can reach the edge of its 0..200 range.
 int16_t Recentred(int16_t m) { return m < 50 || m > 150 ? int16_t{100} : m; }
 }  // namespace
+
+bool StartMouse() {
+  bool found = mouse::MouseSoftReset();
+  if (found) found = mouse::MouseReset();
+  if (!found) {
+    rt::WriteLn("Maus?");
+    return false;
+  }
+  ResetCamera();
+  mouse::MouseSetRange(0, 0, 200, 200);
+  mouse::MouseMoveTo(100, 100);
+  LastMouseX = 100;
+  LastMouseY = 100;
+  return true;
+}
 
 void ResetCamera() {
   Position = Direction = Right = Up = Corner = Eye = {};

@@ -34,6 +34,10 @@ extern bool Quit;
 // Distance moved along Direction per frame.
 inline Real Speed() { return SpeedTenths / Real{10}; }
 
+// Mouse detection (software reset, then reset); without a mouse, "Maus?" and false. With one:
+// the mouse confined to 0..200 on both axes and put at 100, 100, and the camera at its start
+// values (ResetCamera).
+bool StartMouse();
 // The camera's start values (speed 0, angles 0, the mouse at 100, 100, ViewWidth 10): the
 // programs then set their own Position, Direction and EyeDistance.
 void ResetCamera();
