@@ -3,6 +3,7 @@
 // shown through the attribute palette onto the DAC.
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "platform/memory.h"
 #include "platform/vga/vga.h"
@@ -63,20 +64,29 @@ void Vga::ScanoutPacked256(Frame* frame) const {
   frame->palette = dac.rgb;
 }
 
+// A line starts at display start + y * offset (in plane bytes; the offset register counts
+// words), shifted left by the pixel panning: the line shows pixels pan .. pan + width - 1 of it.
 void Vga::ScanoutPlanar(Frame* frame) const {
   const uint32_t stride = uint32_t{crtc.regs[0x13]} * 2;
   const uint32_t start = crtc.DisplayStart();
   const uint8_t enable = attribute.regs[0x12] & 0x0F;
+  // Values 8..15 shift as their low three bits in the 8-dot graphics modes.
+  const int pan = attribute.regs[0x13] & 7;
+  const int bytes = width_ / 8 + 1;  // one more for the pixels panned in from the right
+  std::vector<uint8_t> line(static_cast<size_t>(bytes) * 8);
   for (int y = 0; y < height_; ++y) {
     const uint32_t row = start + static_cast<uint32_t>(y) * stride;
-    uint8_t* out = &frame->pixels[static_cast<size_t>(y) * width_];
-    for (int x = 0; x < width_; ++x) {
-      const uint32_t po = (row + static_cast<uint32_t>(x) / 8) & (kVramBytes / 4 - 1);
-      const int bit = 7 - (x & 7);
-      uint8_t c = 0;
-      for (int p = 0; p < 4; ++p) c |= static_cast<uint8_t>(((vram_[4 * po + p] >> bit) & 1) << p);
-      out[x] = c & enable;
+    for (int b = 0; b < bytes; ++b) {
+      const uint8_t* planes = &vram_[4 * ((row + static_cast<uint32_t>(b)) & (kVramBytes / 4 - 1))];
+      uint8_t* out = &line[static_cast<size_t>(b) * 8];
+      for (int bit = 0; bit < 8; ++bit) {
+        const int shift = 7 - bit;
+        out[bit] = static_cast<uint8_t>((((planes[0] >> shift) & 1) | (((planes[1] >> shift) & 1) << 1) |
+                                         (((planes[2] >> shift) & 1) << 2) | (((planes[3] >> shift) & 1) << 3)) &
+                                        enable);
+      }
     }
+    std::copy_n(&line[static_cast<size_t>(pan)], width_, &frame->pixels[static_cast<size_t>(y) * width_]);
   }
   FillPalette16(frame);
 }
