@@ -64,8 +64,15 @@ void SlopeLinePoints(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                      const std::function<void(int32_t x, int32_t y)>& plot);
 // Integer Bresenham line; expects non-negative coordinates.
 void BresenhamLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
+// The points BresenhamLine plots, in its order, for a drawer with a pixel operation of its own
+// (the unchained mode's LineX).
+void BresenhamLinePoints(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                         const std::function<void(int16_t x, int16_t y)>& plot);
 // The part of the line inside the clip window, drawn with BresenhamLine.
 void ClippedLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
+// ClippedLine's clipping alone: moves the endpoints onto the window's border; false when
+// nothing is to be drawn.
+bool ClipLine(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2);
 // The image (imageHeight rows of imageWidth bytes) scaled to w x h at (x, y); colour 0 is
 // transparent.
 void StretchSprite(uint16_t x, uint16_t y, uint16_t w, uint16_t h, pc::FarPtr image,
