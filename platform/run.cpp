@@ -13,6 +13,7 @@
 #include "platform/frontend/session.h"
 #include "platform/frontend/window.h"
 #include "platform/machine.h"
+#include "platform/settings.h"
 
 namespace pc {
 namespace {
@@ -83,6 +84,8 @@ int Run(int argc, char** argv, const char* program, void (*body)()) {
   config.mouse = options.mouse;
   config.mouse_soft_reset = options.mouse_soft_reset;
   config.host = &session;
+  CurrentSettings().program = program;
+  CurrentSettings().bgi_dir = options.bgi_dir.empty() ? DefaultBgiDirectory() : options.bgi_dir;
   Machine machine(config);
   session.Attach(&machine);
 
