@@ -1,11 +1,13 @@
 #include "platform/run.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <exception>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/frontend/options.h"
@@ -18,7 +20,38 @@
 namespace pc {
 namespace {
 
-void OnSignal(int) { frontend::Session::interrupted = 1; }
+// A terminating signal ends the run at the next poll point; outputs are finished first. A
+// second one, while they are being finished, changes nothing: the handler stays in place.
+void OnSignal(int signal) {
+  if (!frontend::Session::interrupted) frontend::Session::interrupted = signal;
+}
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void CatchSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int s : kEndingSignals) sigaction(s, &action, nullptr);
+  // A closed pipe on standard output or error, or a file size limit, makes the write fail
+  // instead of killing the process with its recordings unfinished.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// A standard descriptor that is closed would be reused by the first file opened, and the
+// programs' text would be written into a recording: give it /dev/null instead.
+void OpenStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
 
 int64_t LocalTimeOfDayNs() {
   timespec ts{};
@@ -31,6 +64,8 @@ int64_t LocalTimeOfDayNs() {
 }  // namespace
 
 int Run(int argc, char** argv, const char* program, void (*body)()) {
+  OpenStandardDescriptors();
+  CatchSignals();
   frontend::Options options;
   std::string error;
   auto fail = [&](const std::string& message, int code) {
@@ -49,11 +84,9 @@ int Run(int argc, char** argv, const char* program, void (*body)()) {
 
   std::vector<frontend::ScriptEvent> script;
   if (!options.script_path.empty()) {
-    std::ifstream in(options.script_path, std::ios::binary);
-    if (!in) return fail("cannot read script '" + options.script_path + "'", 2);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!frontend::ParseScript(text.str(), &script, &error))
+    std::string text;
+    if (!frontend::ReadScriptFile(options.script_path, &text, &error)) return fail(error, 2);
+    if (!frontend::ParseScript(text, &script, &error))
       return fail("script " + options.script_path + ":" + error, 2);
   }
 
@@ -74,8 +107,12 @@ int Run(int argc, char** argv, const char* program, void (*body)()) {
                  program);
   }
 
+  // Where a run ended by a signal, its code says which.
+  auto ending = [](int code) {
+    return frontend::Session::interrupted ? 128 + frontend::Session::interrupted : code;
+  };
   frontend::Session session(options, program, std::move(script), std::move(window));
-  if (!session.Open(&error)) return fail(error, 1);
+  if (!session.Open(&error)) return fail(error, ending(1));
 
   MachineConfig config;
   config.clock_mode = options.headless ? Clock::Mode::kVirtual : Clock::Mode::kReal;
@@ -89,8 +126,6 @@ int Run(int argc, char** argv, const char* program, void (*body)()) {
   Machine machine(config);
   session.Attach(&machine);
 
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
   int code = 0;
   try {
     body();
@@ -100,13 +135,11 @@ int Run(int argc, char** argv, const char* program, void (*body)()) {
     session.Abort();
     return fail(std::string("internal error: ") + e.what(), 70);
   }
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
   if (!session.Finish(machine, &error)) {
     std::fprintf(stderr, "%s: %s\n", program, error.c_str());
-    return code != 0 ? code : 1;
+    return ending(code != 0 ? code : 1);
   }
-  return code;
+  return ending(code);
 }
 
 }  // namespace pc

@@ -39,7 +39,8 @@ struct Options {
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
 std::string HelpText(const std::string& program);
 
-// "SECONDS" (decimal) to ns; "HH:MM:SS" to ns since midnight.
+// "SECONDS" (plain decimal digits with an optional fraction) to ns; "HH:MM:SS" (two digits
+// each) to ns since midnight. Signs, spaces, exponents and base prefixes are refused.
 bool ParseSeconds(const std::string& text, int64_t* ns);
 bool ParseTimeOfDay(const std::string& text, int64_t* ns);
 
