@@ -2,17 +2,28 @@
 // 256-colour modes: the pixel byte is the DAC index. 16-colour and text modes: the 4-bit colour,
 // shown through the attribute palette onto the DAC.
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "platform/memory.h"
 #include "platform/vga/vga.h"
 
 namespace pc {
+namespace {
+// Bit 7 - i of a plane byte to bit 0 of byte i: the leftmost pixel comes first.
+constexpr std::array<uint64_t, 256> kSpreadBits = [] {
+  std::array<uint64_t, 256> table{};
+  for (int b = 0; b < 256; ++b)
+    for (int i = 0; i < 8; ++i) table[b] |= static_cast<uint64_t>((b >> (7 - i)) & 1) << (8 * i);
+  return table;
+}();
+}  // namespace
 
 void Vga::Scanout(const Memory& memory, Frame* frame) const {
   frame->width = width_;
   frame->height = height_;
-  frame->pixels.assign(static_cast<size_t>(width_) * height_, 0);
+  frame->pixels.resize(static_cast<size_t>(width_) * height_);  // every pixel is written below
   switch (kind_) {
     case Kind::kText: ScanoutText(memory, frame); break;
     case Kind::kPacked256: ScanoutPacked256(frame); break;
@@ -58,12 +69,14 @@ void Vga::ScanoutPlanar(Frame* frame) const {
   for (int y = 0; y < height_; ++y) {
     const uint32_t row = start + static_cast<uint32_t>(y) * stride;
     uint8_t* out = &frame->pixels[static_cast<size_t>(y) * width_];
-    for (int x = 0; x < width_; ++x) {
+    // Eight pixels at a time: each plane byte spread to one bit of eight pixel bytes.
+    for (int x = 0; x < width_; x += 8) {
       const uint32_t po = (row + static_cast<uint32_t>(x) / 8) & (kVramBytes / 4 - 1);
-      const int bit = 7 - (x & 7);
-      uint8_t c = 0;
-      for (int p = 0; p < 4; ++p) c |= static_cast<uint8_t>(((vram_[4 * po + p] >> bit) & 1) << p);
-      out[x] = c & enable;
+      const uint8_t* planes = &vram_[4 * po];
+      const uint64_t eight = (kSpreadBits[planes[0]] | kSpreadBits[planes[1]] << 1 |
+                              kSpreadBits[planes[2]] << 2 | kSpreadBits[planes[3]] << 3) &
+                             (enable * 0x0101010101010101ull);
+      std::memcpy(out + x, &eight, static_cast<size_t>(std::min(8, width_ - x)));  // little-endian: byte 0 is the left pixel
     }
   }
   FillPalette16(frame);
