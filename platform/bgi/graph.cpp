@@ -1,13 +1,18 @@
 // Drawing in the 16-colour planar modes: the graphics controller stays in write mode 2 (the
 // byte written is the colour) with all four planes enabled; the bit mask picks the pixels of
 // a byte and the latches, loaded by a read, keep the others.
+//
+// Only the library draws into its pages, so it knows which bytes of a page are not 0: clearing
+// a page writes those and no others (a wireframe frame touches a few thousand of its 38400).
 #include "platform/bgi/graph.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "platform/bgi/driver_file.h"
 #include "platform/pc.h"
@@ -27,8 +32,18 @@ struct State {
   uint8_t previous_bios_mode = 3;
   pc::FarPtr font_lower, font_upper;  // characters 0..127 and 128..255, 8 bytes each
   uint8_t bit_mask = 0xFF;            // as last written to the graphics controller
+  // Per page the window offsets written since it was last cleared, each once.
+  std::array<std::vector<uint16_t>, 4> written;
+  std::vector<bool> is_written = std::vector<bool>(0x10000);
 };
 State g;
+
+void Forget() {
+  for (auto& page : g.written) {
+    for (uint16_t o : page) g.is_written[o] = false;
+    page.clear();
+  }
+}
 
 void SetGraphics(uint8_t index, uint8_t value) {
   pc::Out(0x3CE, index);
@@ -43,6 +58,10 @@ void SetBitMask(uint8_t mask) {
 
 // Pixels `bits` of the byte at `offset` in colour `colour`.
 void WriteBits(uint16_t offset, uint8_t bits, uint8_t colour) {
+  if (!g.is_written[offset]) {
+    g.is_written[offset] = true;
+    g.written[g.active_page].push_back(offset);
+  }
   SetBitMask(bits);
   if (bits != 0xFF) (void)pc::PeekB(kWindow, offset);
   pc::PokeB(kWindow, offset, colour);
@@ -167,6 +186,7 @@ void InitGraph(int16_t& GraphDriver, int16_t& GraphMode, const std::string& Path
   pc::Interrupt(0x21, vector);
   g.font_upper = pc::FarPtr{vector.bx, vector.es};
 
+  Forget();  // the mode set cleared video memory
   g.mode = *mode;
   g.colour = 15;
   g.active_page = 0;
@@ -249,9 +269,12 @@ void OutTextXY(int16_t x, int16_t y, std::string_view text) {
 void ClearDevice() {
   if (!Ready()) return;
   SetBitMask(0xFF);
-  const uint16_t base = RowOffset(0);
-  const uint32_t bytes = uint32_t{g.mode.bytes_per_line} * g.mode.height;
-  for (uint32_t o = 0; o < bytes; ++o) pc::PokeB(kWindow, static_cast<uint16_t>(base + o), 0);
+  std::vector<uint16_t>& written = g.written[g.active_page];
+  for (uint16_t o : written) {
+    pc::PokeB(kWindow, o, 0);
+    g.is_written[o] = false;
+  }
+  written.clear();
 }
 
 void SetActivePage(uint16_t page) {

@@ -22,6 +22,16 @@ Real NewDrift() {
 
 Real Swing(int16_t phase) { return static_cast<Real>(std::sin(phase / 180.0L * kPi)); }
 
+// sin(i degrees) for the curves, worked out once.
+const std::array<long double, 361>& DegreeSines() {
+  static const auto table = [] {
+    std::array<long double, 361> t{};
+    for (int i = 0; i <= 360; ++i) t[i] = std::sin(i * kPi / 180);
+    return t;
+  }();
+  return table;
+}
+
 // Round to a 16-bit integer argument: the low 16 bits of the rounded value.
 int16_t RoundTo16(long double v) { return static_cast<int16_t>(rt::Round(v)); }
 }  // namespace
@@ -76,8 +86,9 @@ void DrawPlots(const PanelRows& rows, Real x, Real y, Real z) {
     const int16_t y0 = rows.baseline[k];
     bgi::Line(0, y0, 72, y0);
     // A sine of 20 pixels over the degrees gone through, raised by 1000 times the drift.
+    const auto& sines = DegreeSines();
     for (int16_t i = 0; i <= p.phase; ++i) {
-      const int16_t lift = RoundTo16((std::sin(i * kPi / 180) + 50.0L * p.drift) * 20);
+      const int16_t lift = RoundTo16((sines[i] + 50.0L * p.drift) * 20);
       bgi::PutPixel(static_cast<int16_t>(i / p.step), static_cast<int16_t>(y0 - lift), p.colour);
     }
   }
