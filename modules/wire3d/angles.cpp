@@ -8,12 +8,12 @@ namespace wire3d {
 namespace {
 // Stepping by 2 pi never brings an infinity or a not-a-number into range and takes for ever on
 // a huge angle: the first stay as they are, the second are reduced at once.
-constexpr long double kReduceAbove = 64 * kTwoPi;
+constexpr Real kReduceAbove = 64 * kTwoPi;
 
 bool InRange(Real a) { return a >= 0 && a < kTwoPi; }
 bool Settled(Real a) { return !std::isfinite(a) || InRange(a); }
 void Reduce(Real& a) {
-  if (std::isfinite(a) && std::fabs(a) >= kReduceAbove) a = static_cast<Real>(std::fmod(static_cast<long double>(a), kTwoPi));
+  if (std::isfinite(a) && std::fabs(a) >= kReduceAbove) a = std::fmod(a, kTwoPi);
 }
 void AddTurnIfBelow(Real& a) {
   if (a < 0) a = static_cast<Real>(a + kTwoPi);

@@ -27,7 +27,7 @@ constexpr SignTable kAboutY = {{1, 1}, {1, 2}, {4, 4}, {4, 3}, {2, 1}, {2, 2}, {
 constexpr SignTable kAboutX = {{1, 1}, {1, 4}, {4, 1}, {4, 4}, {2, 2}, {2, 3}, {3, 2}, {3, 3}};
 
 // -1 when the driving angle lies in [lo, hi], else +1.
-Real SignHolder(Real d, long double lo, long double hi) { return d >= lo && d <= hi ? -1 : 1; }
+Real SignHolder(Real d, Real lo, Real hi) { return d >= lo && d <= hi ? -1 : 1; }
 
 long double Square(long double v) { return v * v; }
 

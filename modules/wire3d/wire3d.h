@@ -17,11 +17,13 @@ namespace wire3d {
 
 using rt::Real;
 
-// At full (extended) precision, as the comparisons see them.
-inline constexpr long double kHalfPi = std::numbers::pi_v<long double> / 2;
-inline constexpr long double kPi = std::numbers::pi_v<long double>;
-inline constexpr long double kThreeHalfPi = 3 * std::numbers::pi_v<long double> / 2;
-inline constexpr long double kTwoPi = 2 * std::numbers::pi_v<long double>;
+// The nearest Reals to pi / 2, pi, 3 pi / 2 and 2 pi: the angles PointToAngles stores for a
+// point on an axis plane are these, so such an angle lies on its quadrant bound and satisfies
+// both neighbouring quadrant tests.
+inline constexpr Real kHalfPi = std::numbers::pi / 2;
+inline constexpr Real kPi = std::numbers::pi;
+inline constexpr Real kThreeHalfPi = 3 * std::numbers::pi / 2;
+inline constexpr Real kTwoPi = 2 * std::numbers::pi;
 
 // --- Angular vertex model ---
 Real Tan(Real x);

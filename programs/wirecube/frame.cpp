@@ -1,6 +1,7 @@
 #include "programs/wirecube/frame.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "modules/wire3d/wire3d.h"
 #include "platform/bgi/graph.h"
@@ -13,7 +14,7 @@ Real Swing1, Swing2, Swing3;
 std::string TextBuffer;
 
 namespace {
-using wire3d::kPi;
+constexpr long double kPi = std::numbers::pi_v<long double>;
 
 Real NewDrift() {
   rt::Randomize();
