@@ -64,6 +64,11 @@ int64_t LocalTimeOfDayNs() {
 }  // namespace
 
 int Run(int argc, char** argv, const char* program, void (*body)()) {
+  return Run(argc, argv, ProgramInfo{program, "", "", ""}, body);
+}
+
+int Run(int argc, char** argv, const ProgramInfo& info, void (*body)()) {
+  const char* program = info.name;
   OpenStandardDescriptors();
   CatchSignals();
   frontend::Options options;
@@ -74,11 +79,11 @@ int Run(int argc, char** argv, const char* program, void (*body)()) {
   };
   if (!frontend::ParseOptions(argc, argv, &options, &error)) return fail(error, 2);
   if (options.help) {
-    std::fputs(frontend::HelpText(program).c_str(), stdout);
+    std::fputs(frontend::HelpText(program, info.shows, info.keys).c_str(), stdout);
     return 0;
   }
   if (options.version) {
-    std::printf("%s 0.1.0\n", program);
+    std::printf("%s (VGA demos) %s\n", program, VGADEMOS_VERSION);
     return 0;
   }
 
@@ -93,7 +98,7 @@ int Run(int argc, char** argv, const char* program, void (*body)()) {
   std::unique_ptr<frontend::Window> window;
   if (!options.headless) {
     frontend::WindowOptions wo;
-    wo.title = program;
+    wo.title = *info.title_key ? std::string(program) + " - " + info.title_key : program;
     wo.scale = options.scale;
     wo.fullscreen = options.fullscreen;
     wo.aspect = options.aspect;
@@ -120,6 +125,8 @@ int Run(int argc, char** argv, const char* program, void (*body)()) {
       options.headless ? int64_t{12} * 3600 * kNsPerSecond : LocalTimeOfDayNs());
   config.mouse = options.mouse;
   config.mouse_soft_reset = options.mouse_soft_reset;
+  config.xms = options.xms;
+  config.xms_kib = static_cast<uint16_t>(options.xms_kib);
   config.host = &session;
   CurrentSettings().program = program;
   CurrentSettings().bgi_dir = options.bgi_dir.empty() ? DefaultBgiDirectory() : options.bgi_dir;

@@ -171,8 +171,13 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
   return true;
 }
 
-std::string HelpText(const std::string& program) {
-  return "Usage: " + program + " [options]\n"
+std::string HelpText(const std::string& program, const std::string& shows,
+                     const std::string& keys) {
+  std::string about;
+  if (!shows.empty()) about = program + ": " + shows + "\n";
+  if (!keys.empty()) about += "Keys: " + keys + "\n";
+  if (!about.empty()) about += "\n";
+  return about + "Usage: " + program + " [options]\n"
          "Runs " + program + " on an emulated VGA PC, in a window unless --headless.\n"
          "\n"
          "  --headless             no window and no audio device; virtual time\n"

@@ -37,7 +37,9 @@ struct Options {
 // Parses argv. On a bad option returns false with *error set to one line (without the
 // program name).
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
-std::string HelpText(const std::string& program);
+// The usage text: what the program shows and its keys first (when given), then the options.
+std::string HelpText(const std::string& program, const std::string& shows = {},
+                     const std::string& keys = {});
 
 // "SECONDS" (plain decimal digits with an optional fraction) to ns; "HH:MM:SS" (two digits
 // each) to ns since midnight. Signs, spaces, exponents and base prefixes are refused.
