@@ -78,6 +78,25 @@ TEST(Wire3dAngles, PointsComeBackFromTheirAnglesInEveryOctant) {
   EXPECT_LT(y, 0);
 }
 
+TEST(Wire3dAngles, AVertexOnAnAxisDividesByZeroTheIeeeWayAndComesBack) {
+  // Angles 0, 0 and pi / 2: the tangents of 0 divide by zero in the Y and Z formulas, which
+  // gives infinities and so coordinates of 0, not a stop.
+  const Angles a = ToAngles(100, 0, 0);
+  EXPECT_EQ(a.xy, 0);
+  EXPECT_EQ(a.xz, 0);
+  Real x, y, z;
+  std::string message;
+  wire3d::AnglesToPoint(x, y, z, a.xy, a.xz, a.zy, a.radius, message);
+  EXPECT_EQ(message, "");
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 0);
+  EXPECT_EQ(z, 0);
+  // On the axis of rotation T is 1: the first rebuilt angle's divisor is 0.
+  Angles b = ToAngles(0, 0, 100);
+  wire3d::RotatePoint(0, 0, 100, b.xy, b.xz, b.zy, b.radius, 1);
+  EXPECT_NEAR(b.xz, kHalfPi, 1e-12);
+}
+
 TEST(Wire3dAngles, AnglesOfNoOctantReportASignErrorAndKeepTheMagnitudes) {
   Real x, y, z;
   std::string message;
