@@ -50,9 +50,11 @@ void SetGraphics(uint8_t index, uint8_t value) {
   pc::Out(0x3CF, value);
 }
 
+// The graphics controller's index stays at the bit mask after InitGraph: a new mask is one
+// write to the data port.
 void SetBitMask(uint8_t mask) {
   if (mask == g.bit_mask) return;
-  SetGraphics(8, mask);
+  pc::Out(0x3CF, mask);
   g.bit_mask = mask;
 }
 
