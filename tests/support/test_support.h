@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ class MachineFixture {
   std::vector<pc::PortWrite> ports_;
   std::vector<pc::InterruptCall> interrupts_;
 };
+
+// Runs `f`, which must end the program (pc::ProgramExit); returns its exit code.
+int ExitCodeOf(const std::function<void()>& f);
 
 struct RunResult {
   int exit_code = -1;
