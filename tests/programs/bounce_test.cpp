@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -470,6 +471,30 @@ TEST(BounceRun, RecordsFifteenFramesOneRefreshEachThenReplaysThemUpAndDown) {
       ASSERT_EQ(rgb, expected) << "replay retrace " << m << ", entry " << i;
     }
   }
+}
+
+TEST(BounceRun, AKeyBetweenFramesEndsTheRecordingAndTheReplayShowsTheBlankRestOfTheBlock) {
+  const std::string dir = TempDir("early");
+  // Frame 1 is done at 0.5002 s; the key comes while the recording waits for the refresh.
+  WriteFile(dir + "/s", "0.505 key x\n");
+  const auto r = RunProgram("bounce", {"--headless", "--script", "s", "--until", "1.7", "--capture", "cap"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, kRequestLine);
+  const std::vector<pc::Frame> cap = Captures(dir + "/cap");
+  size_t first = 0;
+  while (first < cap.size() && cap[first].width != 320) ++first;
+  size_t blank = first;
+  while (blank < cap.size() && std::any_of(cap[blank].pixels.begin(), cap[blank].pixels.end(), [](uint8_t p) { return p; }))
+    ++blank;
+  // Frame 1 holds through the beep and the first replayed frame; frames 2..15 and back to 2 were
+  // never stored and show the block's zeros; then frame 1 again.
+  ASSERT_LT(blank + 54 + 2, cap.size());
+  EXPECT_GT(blank - first, 14u);
+  for (size_t i = first; i < blank; ++i) EXPECT_EQ(cap[i].pixels, cap[first].pixels) << i;
+  for (size_t i = blank; i < blank + 54; ++i) EXPECT_EQ(cap[i].pixels, cap[blank].pixels) << i;
+  EXPECT_EQ(cap[blank + 54].pixels, cap[first].pixels);
+  EXPECT_EQ(cap[blank + 55].pixels, cap[first].pixels);
+  EXPECT_NE(cap[blank + 56].pixels, cap[first].pixels);
 }
 
 TEST(BounceRun, MessagesByTheMemoryOffered) {
