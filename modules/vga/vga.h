@@ -71,4 +71,19 @@ void ClippedLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour)
 void StretchSprite(uint16_t x, uint16_t y, uint16_t w, uint16_t h, pc::FarPtr image,
                    uint16_t imageWidth, uint16_t imageHeight);
 
+// --- Convex polygon fill (polygon.cpp) ---
+
+struct Point {
+  int16_t x, y;
+  bool operator==(const Point&) const = default;
+};
+
+// Fills the convex polygon of the first count points (at most 10), which may come in any order,
+// row by row with HorizontalLine; no clipping. Repeated points and points on a straight side
+// change nothing; no points draw nothing, points on one row the one run.
+void FillPolygon(uint16_t count, const Point* points, uint8_t colour);
+// Fills the part inside the clip window of the convex polygon of the first count points (at
+// most 5), given in order around it.
+void FillClippedPolygon(uint16_t count, const Point* points, uint8_t colour);
+
 }  // namespace vga
