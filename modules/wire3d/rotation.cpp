@@ -51,14 +51,14 @@ void ToQuadrant1(Real& a) {
 }
 
 void ToQuadrant2(Real& a) {
-  if (a >= -kHalfPi && a < kHalfPi) a = static_cast<Real>(kPi - std::fabs(a));
+  if (a >= -kHalfPi && a < kHalfPi) a = static_cast<Real>(static_cast<long double>(kPi) - std::fabs(a));
   RotationMessage.clear();
   NormalizeAngle(a);
   if (!(a >= kHalfPi && a <= kPi)) RotationMessage = "D2-Fehler";
 }
 
 void ToQuadrant3(Real& a) {
-  if (a >= -kHalfPi && a < kHalfPi) a = static_cast<Real>(std::fabs(a) + kPi);
+  if (a >= -kHalfPi && a < kHalfPi) a = static_cast<Real>(static_cast<long double>(std::fabs(a)) + kPi);
   RotationMessage.clear();
   NormalizeAngle(a);
   if (!(a >= kPi && a <= kThreeHalfPi)) RotationMessage = "D3-Fehler";
