@@ -130,9 +130,11 @@ void PointToAngles(Real X, Real Y, Real Z, Real& AngleXY, Real& AngleXZ, Real& A
 void AnglesToPoint(Real& X, Real& Y, Real& Z, Real AngleXY, Real AngleXZ, Real AngleZY, Real Radius,
                    std::string& Message) {
   NormalizeAngles(AngleXY, AngleXZ, AngleZY);
-  X = static_cast<Real>(Radius / std::sqrt(Square(Tan(AngleXY)) + 1 + Square(Tan(AngleXZ))));
-  Y = static_cast<Real>(Radius / std::sqrt((Square(Tan(AngleXZ)) + 1) / Square(Tan(AngleXY)) + 1));
-  Z = static_cast<Real>(Radius / std::sqrt((Square(Tan(AngleXY)) + 1) / Square(Tan(AngleXZ)) + 1));
+  // Tan depends on its argument alone: one call per angle serves all three magnitudes.
+  const Real tA = Tan(AngleXY), tB = Tan(AngleXZ);
+  X = static_cast<Real>(Radius / std::sqrt(Square(tA) + 1 + Square(tB)));
+  Y = static_cast<Real>(Radius / std::sqrt((Square(tB) + 1) / Square(tA) + 1));
+  Z = static_cast<Real>(Radius / std::sqrt((Square(tA) + 1) / Square(tB) + 1));
   ApplyOctantSigns(X, Y, Z, AngleXY, AngleXZ, AngleZY, Message);
 }
 
