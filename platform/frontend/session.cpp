@@ -139,8 +139,9 @@ bool Session::Sleep(Machine& m, int64_t deadline_ns) {
   for (;;) {
     const int64_t remaining = deadline_ns - m.clock.host_ns();
     if (remaining <= 0) return woke;
-    if (remaining > 1'500'000 && window_) {
-      woke = window_->Wait(*this, m.mouse.installed() && m.mouse.in_use(), remaining - 1'000'000);
+    const int64_t margin = window_ ? window_->wait_margin_ns() : 0;
+    if (window_ && remaining > margin + margin / 2) {
+      woke = window_->Wait(*this, m.mouse.installed() && m.mouse.in_use(), remaining - margin);
       last_pump_ns_ = m.clock.host_ns();
       if (woke || quit_ || interrupted) return true;
       continue;

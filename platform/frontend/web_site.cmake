@@ -1,0 +1,48 @@
+# The site the browser build makes in site/: a page per program (<name>.html, .js, .wasm), a
+# still picture of each drawn by the native build, and index.html listing them all. Every
+# program that add_program registered gets its page.
+set(VGADEMOS_WEB_DIR ${CMAKE_CURRENT_LIST_DIR}/web)
+# The emulated second at which each program's still picture is taken, where 2 s shows too little.
+set(VGADEMOS_WEB_STILL_SECONDS_default 2)
+
+get_property(web_programs GLOBAL PROPERTY VGADEMOS_PROGRAMS)
+list(SORT web_programs)
+set(web_site_files)
+foreach(program ${web_programs})
+  set_target_properties(${program} PROPERTIES SUFFIX .html)
+  target_link_options(${program} PRIVATE --shell-file ${VGADEMOS_WEB_DIR}/program.html
+                      --pre-js ${VGADEMOS_WEB_DIR}/frontend.js)
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS
+               ${VGADEMOS_WEB_DIR}/program.html ${VGADEMOS_WEB_DIR}/frontend.js)
+  get_property(web_data TARGET ${program} PROPERTY VGADEMOS_WEB_PRELOAD)
+  if(web_data)
+    target_link_options(${program} PRIVATE --preload-file ${web_data})
+  endif()
+
+  set(seconds ${VGADEMOS_WEB_STILL_SECONDS_default})
+  if(DEFINED VGADEMOS_WEB_STILL_SECONDS_${program})
+    set(seconds ${VGADEMOS_WEB_STILL_SECONDS_${program}})
+  endif()
+  set(host_program ${VGADEMOS_HOST_BUILD_DIR}/bin/${program})
+  set(still ${VGADEMOS_SITE_DIR}/${program}.png)
+  add_custom_command(
+    OUTPUT ${still}
+    COMMAND ${host_program} --headless --until ${seconds} --shot ${seconds}=${still}
+    DEPENDS ${host_program}
+    COMMENT "Drawing the still picture of ${program}"
+    VERBATIM)
+  list(APPEND web_site_files ${still})
+endforeach()
+
+string(REPLACE ";" "," web_program_list "${web_programs}")
+add_custom_command(
+  OUTPUT ${VGADEMOS_SITE_DIR}/index.html ${VGADEMOS_SITE_DIR}/style.css
+  COMMAND ${CMAKE_COMMAND} -DREADME=${PROJECT_SOURCE_DIR}/README.md -DPROGRAMS=${web_program_list}
+          -DOUTPUT=${VGADEMOS_SITE_DIR}/index.html -P ${VGADEMOS_WEB_DIR}/make_index.cmake
+  COMMAND ${CMAKE_COMMAND} -E copy ${VGADEMOS_WEB_DIR}/style.css ${VGADEMOS_SITE_DIR}/style.css
+  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${VGADEMOS_WEB_DIR}/make_index.cmake
+          ${VGADEMOS_WEB_DIR}/style.css
+  COMMENT "Writing the index page"
+  VERBATIM)
+list(APPEND web_site_files ${VGADEMOS_SITE_DIR}/index.html ${VGADEMOS_SITE_DIR}/style.css)
+add_custom_target(web_site ALL DEPENDS ${web_site_files})
