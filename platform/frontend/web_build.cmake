@@ -15,7 +15,7 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${VGADEMOS_SITE_DIR})
 # Programs leave by throwing ProgramExit, so C++ exceptions must work.
 add_compile_options(-fexceptions)
 # Asyncify lets the machine hand control to the browser where it would sleep and carry on later
-# exactly there; the run time exits when the program ends, so the page can say so.
-add_link_options(-fexceptions -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sEXIT_RUNTIME=1
-                 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-                 -sMINIFY_HTML=0)
+# exactly there. The page starts main itself (frontend.js), so that it learns when and how the
+# program ended.
+add_link_options(-fexceptions -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sINVOKE_RUN=0
+                 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sMINIFY_HTML=0)

@@ -7,6 +7,15 @@ Module.vgaPage = (() => {
   const inputs = [];
   const kMaxInputs = 256;
   let image = null;
+  let paintPending = false;
+  const paint = () => {
+    paintPending = false;
+    if (canvas.width !== image.width || canvas.height !== image.height) {
+      canvas.width = image.width;
+      canvas.height = image.height;
+    }
+    context.putImageData(image, 0, 0);
+  };
   let frames = 0;
   let mouseWanted = false;
   let running = true;
@@ -117,6 +126,23 @@ Module.vgaPage = (() => {
   });
   document.addEventListener('click', startAudio);
 
+  // main runs as an asynchronous call: it returns to the page whenever the machine sleeps, and
+  // its promise settles when the program has ended.
+  const start = () => {
+    const program = decodeURIComponent(location.pathname.split('/').pop().replace(/\.html$/, ''));
+    const argv = _malloc(8);
+    HEAP32[argv >> 2] = allocateUTF8(program || 'program');
+    HEAP32[(argv >> 2) + 1] = 0;
+    Promise.resolve(ccall('main', 'number', ['number', 'number'], [1, argv], { async: true })).then(
+      (code) => { if (Module.onEnd) Module.onEnd(code); },
+      (error) => { if (Module.onEnd) Module.onEnd(null, error); });
+  };
+  const pageReady = Module.onRuntimeInitialized;
+  Module.onRuntimeInitialized = () => {
+    if (pageReady) pageReady();
+    start();
+  };
+
   return {
     get frames() { return frames; },
     toggleFullscreen,
@@ -134,15 +160,18 @@ Module.vgaPage = (() => {
       sampleRate = rate;
       if (Module.setTitle) Module.setTitle(title);
     },
+    // Takes the picture of a retrace; the canvas gets the latest one when the browser paints
+    // next (a 60 Hz display cannot show all 70 of the VGA's, and drawing each costs).
     show(pointer, width, height) {
-      if (canvas.width !== width || canvas.height !== height || !image) {
-        canvas.width = width;
-        canvas.height = height;
+      if (!image || image.width !== width || image.height !== height) {
         image = context.createImageData(width, height);
       }
       image.data.set(HEAPU8.subarray(pointer, pointer + width * height * 4));
-      context.putImageData(image, 0, 0);
       ++frames;
+      if (!paintPending) {
+        paintPending = true;
+        requestAnimationFrame(paint);
+      }
     },
     nextInput(out, code, codeSize) {
       const e = inputs.shift();
@@ -164,10 +193,12 @@ Module.vgaPage = (() => {
         if (inputs.length > 0 || !(ms > 0)) {
           channel.port2.postMessage(0);
         } else {
+          // Timers take whole milliseconds and would drop the fraction: waking early only
+          // means waking twice.
           timer = setTimeout(() => {
             timer = null;
             wakeSoon();
-          }, ms);
+          }, Math.ceil(ms));
         }
       });
     },
