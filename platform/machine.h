@@ -14,13 +14,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/frame.h"
 #include "platform/memory.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc.h"
+#include "platform/pit.h"
 #include "platform/speaker.h"
 #include "platform/vga/vga.h"
+#include "platform/xms_driver.h"
 
 namespace pc {
 
@@ -47,6 +50,8 @@ struct MachineConfig {
   int64_t time_of_day_ns = int64_t{12} * 3600 * kNsPerSecond;
   bool mouse = true;
   bool mouse_soft_reset = true;  // the driver knows function 0x21
+  bool xms = true;               // an XMS driver is installed
+  uint16_t xms_kib = 16384;      // its free extended memory
   Host* host = nullptr;
   // Where the programs' text goes as UTF-8 (standard output when empty).
   std::function<void(std::string_view)> text_out;
@@ -61,6 +66,11 @@ struct PortWrite {
 
 struct InterruptCall {
   uint8_t number;
+  Registers regs;  // as passed in
+};
+
+struct FarCallRecord {
+  FarPtr entry;
   Registers regs;  // as passed in
 };
 
@@ -81,6 +91,8 @@ class Machine {
   void PokeB(uint32_t linear, uint8_t v);
   void PokeWindowW(uint16_t offset, uint16_t v);  // both bytes inside the window
   void Interrupt(uint8_t n, Registers& r);
+  // Runs the resident code at `entry` (the XMS driver's control function).
+  void FarCall(FarPtr entry, Registers& r);
 
   // --- front-end side ---
   // A key as the BIOS keyboard interrupt stores it; dropped when the buffer is full (15 keys).
@@ -102,15 +114,25 @@ class Machine {
   const Frame& Screen();
   uint64_t write_generation() const { return write_generation_; }
 
-  // Port-write and interrupt traces for tests (off unless set).
+  // --- device side ---
+  // The text screen changed behind the window's back (BIOS teletype).
+  void ScreenChanged() { ++write_generation_; }
+  // A mode set: a new picture and a new retrace timing.
+  void VideoModeChanged();
+
+  // Port-write, interrupt and far-call traces for tests (off unless set).
   std::vector<PortWrite>* port_trace = nullptr;
   std::vector<InterruptCall>* interrupt_trace = nullptr;
+  std::vector<FarCallRecord>* far_call_trace = nullptr;
 
   Clock clock;
   Memory memory;
   Vga vga;
   Speaker speaker;
+  Pit pit;  // counter 0 and the ports of counter 2 and its gate (onto the speaker)
+  Bios bios;
   MouseDriver mouse;
+  XmsDriver xms{memory, vga};
   Host* host = nullptr;
 
   static constexpr int64_t kPollCostNs = 1000;
@@ -121,32 +143,15 @@ class Machine {
     idle_polls_ = 0;
     ++write_generation_;
   }
-  void PowerOn();
-  void SyncTicks();
   void IdleUntil(int64_t t_ns);
-  __int128 PitCounts() const;  // PIT input clocks since midnight of the start day
-  int64_t NextTickNs() const;
-  uint16_t Counter0() const;
-  void SetVideoMode(uint8_t mode);
-  void TeletypeOut(uint8_t ch);
-  void Int10(Registers& r);
-  void Int15(Registers& r);
-  void Int16(Registers& r);
-  void Int21(Registers& r);
 
-  MachineConfig config_;
   Machine* previous_ = nullptr;
   int idle_polls_ = 0;
   uint64_t write_generation_ = 1;
   uint64_t screen_generation_ = 0;
   Frame screen_;
   int64_t next_retrace_ns_ = 0;
-  __int128 base_pit_counts_ = 0;  // PIT input clocks since midnight at t = 0
-  int64_t last_day_ = 0;
-  bool warned_unknown_mode_ = false;
-  uint16_t counter0_latch_ = 0;
-  bool counter0_latched_ = false;
-  bool counter0_high_next_ = false;
+  bool warned_far_call_ = false;
 };
 
 }  // namespace pc

@@ -35,13 +35,13 @@ foreach(program ${web_programs})
 endforeach()
 
 string(REPLACE ";" "," web_program_list "${web_programs}")
+list(TRANSFORM web_programs PREPEND ${VGADEMOS_HOST_BUILD_DIR}/bin/ OUTPUT_VARIABLE host_programs)
 add_custom_command(
   OUTPUT ${VGADEMOS_SITE_DIR}/index.html ${VGADEMOS_SITE_DIR}/style.css
-  COMMAND ${CMAKE_COMMAND} -DREADME=${PROJECT_SOURCE_DIR}/README.md -DPROGRAMS=${web_program_list}
+  COMMAND ${CMAKE_COMMAND} -DHOST_BIN=${VGADEMOS_HOST_BUILD_DIR}/bin -DPROGRAMS=${web_program_list}
           -DOUTPUT=${VGADEMOS_SITE_DIR}/index.html -P ${VGADEMOS_WEB_DIR}/make_index.cmake
   COMMAND ${CMAKE_COMMAND} -E copy ${VGADEMOS_WEB_DIR}/style.css ${VGADEMOS_SITE_DIR}/style.css
-  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${VGADEMOS_WEB_DIR}/make_index.cmake
-          ${VGADEMOS_WEB_DIR}/style.css
+  DEPENDS ${host_programs} ${VGADEMOS_WEB_DIR}/make_index.cmake ${VGADEMOS_WEB_DIR}/style.css
   COMMENT "Writing the index page"
   VERBATIM)
 list(APPEND web_site_files ${VGADEMOS_SITE_DIR}/index.html ${VGADEMOS_SITE_DIR}/style.css)

@@ -1,30 +1,27 @@
-# Writes the index page: cmake -DREADME=README.md -DPROGRAMS=a,b,c -DOUTPUT=index.html -P this.
-# What each program shows and what its keys do come from the programs table of the README.
+# Writes the index page: cmake -DHOST_BIN=build/bin -DPROGRAMS=a,b,c -DOUTPUT=index.html -P this.
+# What each program shows and what its keys do are what it says first on --help.
 string(REPLACE "," ";" programs "${PROGRAMS}")
-file(STRINGS ${README} lines ENCODING UTF-8)
 
-# Markdown cell text to HTML: escapes, `code` and **bold**.
 function(to_html text out)
   string(STRIP "${text}" text)
   string(REPLACE "&" "&amp;" text "${text}")
   string(REPLACE "<" "&lt;" text "${text}")
   string(REPLACE ">" "&gt;" text "${text}")
-  string(REGEX REPLACE "`([^`]*)`" "<code>\\1</code>" text "${text}")
-  string(REGEX REPLACE "\\*\\*([^*]*)\\*\\*" "<b>\\1</b>" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
 set(cards "")
 foreach(program ${programs})
+  execute_process(COMMAND ${HOST_BIN}/${program} --help OUTPUT_VARIABLE help RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${HOST_BIN}/${program} --help failed")
+  endif()
   set(shows "")
   set(keys "")
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^\\| *`${program}` *\\|([^|]*)\\|([^|]*)\\|")
-      to_html("${CMAKE_MATCH_1}" shows)
-      to_html("${CMAKE_MATCH_2}" keys)
-      break()
-    endif()
-  endforeach()
+  if(help MATCHES "^${program}: ([^\n]*)\nKeys: ([^\n]*)\n")
+    to_html("${CMAKE_MATCH_1}" shows)
+    to_html("${CMAKE_MATCH_2}" keys)
+  endif()
   string(APPEND cards
     "<div class=\"program\">\n"
     "  <a href=\"${program}.html\"><img src=\"${program}.png\" alt=\"${program}\"></a>\n"
