@@ -27,11 +27,13 @@ void OnSignal(int signal) {
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-void CatchSignals() {
+// `restart`: interrupted system calls go on. Without it a signal ends a blocking call, such as
+// the open of a FIFO that waits for its reader.
+void CatchSignals(bool restart) {
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = restart ? SA_RESTART : 0;
   for (int s : kEndingSignals) sigaction(s, &action, nullptr);
   // A closed pipe on standard output or error, or a file size limit, makes the write fail
   // instead of killing the process with its recordings unfinished.
@@ -69,9 +71,13 @@ int Run(int argc, char** argv, const char* program, void (*body)()) {
 int Run(int argc, char** argv, const ProgramInfo& info, void (*body)()) {
   const char* program = info.name;
   OpenStandardDescriptors();
-  CatchSignals();
+  CatchSignals(/*restart=*/false);
   frontend::Options options;
   std::string error;
+  // Where a run ended by a signal, its code says which.
+  auto ending = [](int code) {
+    return frontend::Session::interrupted ? 128 + frontend::Session::interrupted : code;
+  };
   auto fail = [&](const std::string& message, int code) {
     std::fprintf(stderr, "%s: %s\n", program, message.c_str());
     return code;
@@ -89,7 +95,11 @@ int Run(int argc, char** argv, const ProgramInfo& info, void (*body)()) {
   std::vector<frontend::ScriptEvent> script;
   if (!options.script_path.empty()) {
     std::string text;
-    if (!frontend::ReadScriptFile(options.script_path, &text, &error)) return fail(error, 2);
+    if (!frontend::ReadScriptFile(options.script_path, &text, &error)) {
+      // Stopped while waiting for a FIFO's writer: the signal says enough.
+      if (frontend::Session::interrupted) return ending(2);
+      return fail(error, 2);
+    }
     if (!frontend::ParseScript(text, &script, &error))
       return fail("script " + options.script_path + ":" + error, 2);
   }
@@ -111,12 +121,13 @@ int Run(int argc, char** argv, const ProgramInfo& info, void (*body)()) {
                  program);
   }
 
-  // Where a run ended by a signal, its code says which.
-  auto ending = [](int code) {
-    return frontend::Session::interrupted ? 128 + frontend::Session::interrupted : code;
-  };
   frontend::Session session(options, program, std::move(script), std::move(window));
-  if (!session.Open(&error)) return fail(error, ending(1));
+  if (!session.Open(&error)) {
+    if (frontend::Session::interrupted) return ending(1);  // as for the script
+    return fail(error, 1);
+  }
+  // From here on a signal must not break a write half way.
+  CatchSignals(/*restart=*/true);
 
   MachineConfig config;
   config.clock_mode = options.headless ? Clock::Mode::kVirtual : Clock::Mode::kReal;

@@ -155,8 +155,8 @@ bool ReadScriptFile(const std::string& path, std::string* text, std::string* err
   text->clear();
   char buffer[65536];
   for (;;) {
+    // Interrupted (by a signal that ends the run) is a failure too.
     const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int e = errno;
       close(fd);

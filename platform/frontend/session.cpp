@@ -64,9 +64,6 @@ bool CheckDistinctOutputs(const Options& o, std::string* error) {
 
 bool Session::Open(std::string* error) {
   if (!CheckDistinctOutputs(options_, error)) return false;
-  // A shot is written only when its time comes: find out now whether it can be.
-  for (const Shot& shot : options_.shots)
-    if (!CheckOutputPath(shot.path, error)) return false;
   if (!options_.capture_dir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(options_.capture_dir, ec);
@@ -75,6 +72,10 @@ bool Session::Open(std::string* error) {
       return false;
     }
   }
+  // A shot is written only when its time comes: find out now whether it can be (after the
+  // capture directory exists, which may hold it).
+  for (const Shot& shot : options_.shots)
+    if (!CheckOutputPath(shot.path, error)) return false;
   if (!options_.record_path.empty()) {
     gif_ = std::make_unique<GifRecorder>();
     if (!gif_->Open(options_.record_path, error)) return false;

@@ -6,6 +6,7 @@
 #include "tests/support/test_support.h"
 
 namespace {
+using testing_support::ExitCodeOf;
 using testing_support::MachineFixture;
 
 pc::MachineConfig Config(bool installed, uint16_t kib = 16384) {
@@ -22,17 +23,6 @@ class XmsTest : public ::testing::Test {
     xms::XmsAllocated = false;
     xms::XmsHandle = 0;
     pc_.machine().far_call_trace = &calls_;
-  }
-  // Runs `f`, which must end the program; returns its exit code.
-  template <typename F>
-  int ExitCodeOf(F f) {
-    try {
-      f();
-    } catch (const pc::ProgramExit& e) {
-      return e.code;
-    }
-    ADD_FAILURE() << "the program went on";
-    return -1;
   }
   MachineFixture pc_;
   std::vector<pc::FarCallRecord> calls_;

@@ -94,6 +94,17 @@ Ending Wait(pid_t pid) {
   return Decode(status);
 }
 
+// A process that does not end within 20 s is killed and reported as killed.
+Ending WaitAtMost20s(pid_t pid) {
+  int status = 0;
+  for (int i = 0; i < 2000; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return Decode(status);
+    usleep(10'000);
+  }
+  kill(pid, SIGKILL);
+  return Wait(pid);
+}
+
 // Waits (up to 20 s) until PATH exists: the run is under way, its handlers in place.
 bool AwaitFile(const std::string& path) {
   for (int i = 0; i < 2000; ++i) {
@@ -159,6 +170,33 @@ TEST(ProgramEndings, TerminatingSignalsFinishTheOutputsAndSayWhichSignal) {
     EXPECT_EQ(end.code, 128 + c.signal);
     ExpectFinishedGif(dir + "/a.gif");
     ExpectFinishedWav(dir + "/a.wav");
+    ExpectNoTemporaryFiles(dir);
+  }
+}
+
+// Opening a FIFO waits for the other end; a signal ends that wait, and the run.
+TEST(ProgramEndings, ASignalEndsTheWaitForAFifosOtherEnd) {
+  struct Case {
+    const char* program;
+    const char* option;  // the FIFO as output or as script
+    int signal;
+  };
+  const Case cases[] = {{"starburst", "--record", SIGTERM}, {"maze", "--audio", SIGHUP}, {"fireworks", "--script", SIGINT}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.option);
+    const std::string dir = TempDir("run" + std::to_string(++n));
+    ASSERT_EQ(mkfifo((dir + "/f").c_str(), 0644), 0);
+    const pid_t pid = Start(c.program, {"--headless", "--until", "1", c.option, "f"}, dir);
+    // Blocked in the open; without a readable wait channel, a moment is enough.
+    const std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
+    for (int i = 0; i < 500 && ReadFile(wchan).find("wait_for_partner") == std::string::npos; ++i) usleep(10'000);
+    kill(pid, c.signal);
+    const Ending end = WaitAtMost20s(pid);
+    ASSERT_TRUE(end.exited) << "killed by signal " << end.code;
+    EXPECT_EQ(end.code, 128 + c.signal);
+    struct stat st {};
+    EXPECT_TRUE(stat((dir + "/f").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
     ExpectNoTemporaryFiles(dir);
   }
 }
@@ -361,6 +399,14 @@ TEST(ProgramOutputs, DevicesAndFifosAreWrittenDirectlyNotReplaced) {
   EXPECT_EQ(picture.substr(0, 6), "GIF89a");
   EXPECT_EQ(picture.back(), ';');
   ExpectNoTemporaryFiles(dir);
+}
+
+// Checked at start, a shot's directory may still be the capture directory the run makes.
+TEST(ProgramOutputs, AShotMayGoIntoTheCaptureDirectory) {
+  const std::string dir = TempDir("capture");
+  const auto r = RunProgram("maze", {"--headless", "--until", "1", "--capture", "frames", "--shot", "0.5=frames/s.png"}, dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/frames/s.png"));
 }
 
 TEST(ProgramOutputs, AFileSizeLimitFailsTheOutputInsteadOfKillingTheRun) {

@@ -31,6 +31,15 @@ std::vector<pc::InterruptCall>& MachineFixture::TraceInterrupts() {
   return interrupts_;
 }
 
+int ExitCodeOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const pc::ProgramExit& e) {
+    return e.code;
+  }
+  ADD_FAILURE() << "the program went on";
+  return -1;
+}
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& dir) {

@@ -2,6 +2,7 @@
 // back their PNG output.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ class MachineFixture {
   std::vector<pc::PortWrite> ports_;
   std::vector<pc::InterruptCall> interrupts_;
 };
+
+// Runs `f`, which must end the program (pc::ProgramExit); returns its exit code.
+int ExitCodeOf(const std::function<void()>& f);
 
 struct RunResult {
   int exit_code = -1;
