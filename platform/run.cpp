@@ -15,6 +15,7 @@
 #include "platform/frontend/session.h"
 #include "platform/frontend/window.h"
 #include "platform/machine.h"
+#include "platform/settings.h"
 
 namespace pc {
 namespace {
@@ -138,6 +139,8 @@ int Run(int argc, char** argv, const ProgramInfo& info, void (*body)()) {
   config.xms = options.xms;
   config.xms_kib = static_cast<uint16_t>(options.xms_kib);
   config.host = &session;
+  CurrentSettings().program = program;
+  CurrentSettings().bgi_dir = options.bgi_dir.empty() ? DefaultBgiDirectory() : options.bgi_dir;
   Machine machine(config);
   session.Attach(&machine);
 

@@ -5,6 +5,28 @@ set(VGADEMOS_WEB_DIR ${CMAKE_CURRENT_LIST_DIR}/web)
 # The emulated second at which each program's still picture is taken, where 2 s shows too little.
 set(VGADEMOS_WEB_STILL_SECONDS_default 2)
 
+# Whether `target` links `library`, itself or through the libraries it links.
+function(vgademos_links target library result)
+  set(${result} FALSE PARENT_SCOPE)
+  set(queue ${target})
+  set(seen)
+  while(queue)
+    list(POP_FRONT queue t)
+    if(t STREQUAL library)
+      set(${result} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT TARGET ${t} OR t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(links ${t} LINK_LIBRARIES)
+    if(links)
+      list(APPEND queue ${links})
+    endif()
+  endwhile()
+endfunction()
+
 get_property(web_programs GLOBAL PROPERTY VGADEMOS_PROGRAMS)
 list(SORT web_programs)
 set(web_site_files)
@@ -14,9 +36,13 @@ foreach(program ${web_programs})
                       --pre-js ${VGADEMOS_WEB_DIR}/frontend.js)
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS
                ${VGADEMOS_WEB_DIR}/program.html ${VGADEMOS_WEB_DIR}/frontend.js)
-  get_property(web_data TARGET ${program} PROPERTY VGADEMOS_WEB_PRELOAD)
-  if(web_data)
-    target_link_options(${program} PRIVATE --preload-file ${web_data})
+  # The graphics library loads its driver file at run time: the page brings it along, where the
+  # library looks by default (share/vgademos/bgi under the working directory, without /proc).
+  vgademos_links(${program} bgi uses_bgi)
+  if(uses_bgi)
+    target_link_options(${program} PRIVATE
+                        --preload-file ${VGADEMOS_BGI_DIR}/EGAVGA.BGI@/${VGADEMOS_BGI_SUBDIR}/EGAVGA.BGI)
+    set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${VGADEMOS_BGI_DIR}/EGAVGA.BGI)
   endif()
 
   set(seconds ${VGADEMOS_WEB_STILL_SECONDS_default})

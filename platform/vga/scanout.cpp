@@ -2,18 +2,29 @@
 // 256-colour modes: the pixel byte is the DAC index. 16-colour and text modes: the 4-bit colour,
 // shown through the attribute palette onto the DAC.
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "platform/memory.h"
 #include "platform/vga/vga.h"
 
 namespace pc {
+namespace {
+// Bit 7 - i of a plane byte to bit 0 of byte i: the leftmost pixel comes first.
+constexpr std::array<uint64_t, 256> kSpreadBits = [] {
+  std::array<uint64_t, 256> table{};
+  for (int b = 0; b < 256; ++b)
+    for (int i = 0; i < 8; ++i) table[b] |= static_cast<uint64_t>((b >> (7 - i)) & 1) << (8 * i);
+  return table;
+}();
+}  // namespace
 
 void Vga::Scanout(const Memory& memory, Frame* frame) const {
   frame->width = width_;
   frame->height = height_;
-  frame->pixels.assign(static_cast<size_t>(width_) * height_, 0);
+  frame->pixels.resize(static_cast<size_t>(width_) * height_);  // every pixel is written below
   switch (kind_) {
     case Kind::kText: ScanoutText(memory, frame); break;
     case Kind::kPacked256: ScanoutPacked256(frame); break;
@@ -76,15 +87,13 @@ void Vga::ScanoutPlanar(Frame* frame) const {
   std::vector<uint8_t> line(static_cast<size_t>(bytes) * 8);
   for (int y = 0; y < height_; ++y) {
     const uint32_t row = start + static_cast<uint32_t>(y) * stride;
+    // Eight pixels at a time: each plane byte spread to one bit of eight pixel bytes.
     for (int b = 0; b < bytes; ++b) {
       const uint8_t* planes = &vram_[4 * ((row + static_cast<uint32_t>(b)) & (kVramBytes / 4 - 1))];
-      uint8_t* out = &line[static_cast<size_t>(b) * 8];
-      for (int bit = 0; bit < 8; ++bit) {
-        const int shift = 7 - bit;
-        out[bit] = static_cast<uint8_t>((((planes[0] >> shift) & 1) | (((planes[1] >> shift) & 1) << 1) |
-                                         (((planes[2] >> shift) & 1) << 2) | (((planes[3] >> shift) & 1) << 3)) &
-                                        enable);
-      }
+      const uint64_t eight = (kSpreadBits[planes[0]] | kSpreadBits[planes[1]] << 1 |
+                              kSpreadBits[planes[2]] << 2 | kSpreadBits[planes[3]] << 3) &
+                             (enable * 0x0101010101010101ull);
+      std::memcpy(&line[static_cast<size_t>(b) * 8], &eight, 8);  // little-endian: byte 0 is the left pixel
     }
     std::copy_n(&line[static_cast<size_t>(pan)], width_, &frame->pixels[static_cast<size_t>(y) * width_]);
   }

@@ -262,3 +262,34 @@ TEST(MachineMemory, UnchainedScanOutTakesItsAddressingFromTheCrtc) {
   }
 }
 }  // namespace
+
+namespace {
+TEST(MachineVideo, ReportsAColourVgaAndMode10ShowsItsSecondPageAtStart8000) {
+  MachineFixture pc_;
+  pc::Registers r{};
+  r.ax = 0x1A00;
+  pc::Interrupt(0x10, r);
+  EXPECT_EQ(pc::Lo(r.ax), 0x1A);
+  EXPECT_EQ(pc::Lo(r.bx), 0x08);
+  r = {};
+  r.ax = 0x10;
+  pc::Interrupt(0x10, r);
+  // Write mode 2: the byte written is the colour, the bit mask picks the pixel.
+  pc::Out(0x3CE, 5);
+  pc::Out(0x3CF, 2);
+  pc::Out(0x3CE, 8);
+  pc::Out(0x3CF, 0x80);
+  pc::PeekB(0xA000, 0x8000 + 80 * 349);
+  pc::PokeB(0xA000, 0x8000 + 80 * 349, 12);  // page 1, last row, first pixel
+  const pc::Frame& page0 = pc_.machine().Screen();
+  ASSERT_EQ(page0.height, 350);
+  EXPECT_EQ(page0.pixels[640 * 349], 0);
+  pc::OutW(0x3D4, 0x800C);
+  pc::OutW(0x3D4, 0x000D);
+  const pc::Frame& page1 = pc_.machine().Screen();
+  EXPECT_EQ(page1.pixels[640 * 349], 12);
+  EXPECT_EQ(page1.pixels[640 * 349 + 1], 0);
+  EXPECT_EQ(page1.palette[12 * 3], 63);  // light red through the attribute palette
+  EXPECT_EQ(page1.palette[12 * 3 + 1], 21);
+}
+}  // namespace
