@@ -8,6 +8,9 @@ namespace {
 Machine* g_current = nullptr;
 
 bool InBda(uint32_t linear) { return linear >= 0x400 && linear < 0x500; }
+bool InKeyboardHeadTail(uint32_t linear) {
+  return linear >= layout::kBda + bda::kKbdHead && linear < layout::kBda + bda::kKbdBufferStart;
+}
 bool InWindow(uint32_t linear) {
   return linear >= layout::kVideoWindow && linear < layout::kVideoWindowEnd;
 }
@@ -58,7 +61,7 @@ void Machine::Out(uint16_t port, uint8_t v) {
 uint8_t Machine::PeekB(uint32_t linear) {
   linear &= 0xFFFFF;
   if (InWindow(linear)) return vga.ReadWindow(static_cast<uint16_t>(linear - layout::kVideoWindow));
-  if (InBda(linear)) PollPoint();
+  if (InBda(linear)) PollPoint(InKeyboardHeadTail(linear));
   return memory.Read(linear);
 }
 
@@ -82,14 +85,29 @@ void Machine::IdleUntil(int64_t t_ns) {
   if (clock.is_virtual() || !(host && host->Sleep(*this, t_ns))) clock.JumpTo(t_ns);
 }
 
-void Machine::PollPoint() {
+void Machine::PollPoint(bool keyboard) {
   clock.Advance(kPollCostNs);
+  keyboard_spin_ = keyboard_spin_ && keyboard;
   if (++idle_polls_ >= kSpinPolls) {
     idle_polls_ = 0;
     Service();
-    IdleUntil(NextEventNs());
+    IdleUntil(keyboard_spin_ ? NextEventForKeyboardNs() : NextEventNs());
   }
   Service();
+}
+
+// A program that watches nothing but the keyboard buffer waits for input: in real time it need
+// not wake for the retraces and ticks it never looks at, once its picture has been presented and
+// while the speaker is silent. Input ends the sleep early; the cap keeps the run responsive to a
+// signal.
+int64_t Machine::NextEventForKeyboardNs() const {
+  if (clock.is_virtual() || speaker.audible() || retraced_generation_ != write_generation_) {
+    return NextEventNs();
+  }
+  const int64_t now = clock.now_ns();
+  int64_t next = now + kKeyboardWaitNs;
+  if (host) next = std::min(next, host->NextEventNs(now));
+  return std::max(next, now + 1);
 }
 
 void Machine::Wait(int64_t delay_ns) {
@@ -118,6 +136,7 @@ void Machine::Service() {
   while (next_retrace_ns_ <= now) {
     const int64_t t = next_retrace_ns_;
     next_retrace_ns_ = vga.NextRetraceNs(t);
+    retraced_generation_ = write_generation_;
     if (host) host->Retrace(*this, t);
   }
   if (host) host->Poll(*this);
@@ -213,7 +232,7 @@ uint16_t PeekW(uint16_t segment, uint16_t offset) {
   Machine& m = Machine::Current();
   const uint32_t a = LinearOf(segment, offset);
   if (InBda(a)) {
-    m.PollPoint();
+    m.PollPoint(InKeyboardHeadTail(a));
     return m.memory.ReadW(a);  // one bus read: head and tail are read whole
   }
   return Word(m.PeekB(a + 1), m.PeekB(a));

@@ -102,8 +102,9 @@ class Machine {
   // Writes the programs' text (code page 437) to the text screen and the text sink.
   void WriteText(std::string_view cp437);
 
-  // Time. A poll point; a wait of `delay_ns`; the next moment anything can change.
-  void PollPoint();
+  // Time. A poll point (`keyboard`: a read of the keyboard buffer's head or tail); a wait of
+  // `delay_ns`; the next moment anything can change.
+  void PollPoint(bool keyboard = false);
   void Wait(int64_t delay_ns);
   int64_t NextEventNs() const;
   int64_t now_ns() const { return clock.now_ns(); }
@@ -137,16 +138,22 @@ class Machine {
 
   static constexpr int64_t kPollCostNs = 1000;
   static constexpr int kSpinPolls = 8;
+  // How long a real-time program that watches only the keyboard sleeps between looks.
+  static constexpr int64_t kKeyboardWaitNs = 200'000'000;
 
  private:
   void Touch() {
     idle_polls_ = 0;
+    keyboard_spin_ = true;
     ++write_generation_;
   }
+  int64_t NextEventForKeyboardNs() const;
   void IdleUntil(int64_t t_ns);
 
   Machine* previous_ = nullptr;
   int idle_polls_ = 0;
+  bool keyboard_spin_ = true;  // every poll since the last write read the keyboard buffer
+  uint64_t retraced_generation_ = 0;  // the writes the last retrace presented
   uint64_t write_generation_ = 1;
   uint64_t screen_generation_ = 0;
   Frame screen_;

@@ -108,6 +108,9 @@ class Vga {
   uint8_t ReadWindow(uint16_t offset);
   void WriteWindow(uint16_t offset, uint8_t v);
   void WriteWindowW(uint16_t offset, uint16_t v);  // offset < 0xFFFF
+  // n bytes from offset on (offset + n <= 0x10000), as that many byte accesses would.
+  void ReadWindowBlock(uint16_t offset, uint8_t* data, uint32_t n);
+  void WriteWindowBlock(uint16_t offset, const uint8_t* data, uint32_t n);
 
   // INT 10h AH = 0. Returns false for a mode we do not know (nothing changes then).
   bool SetMode(uint8_t mode, Memory& memory);

@@ -37,6 +37,14 @@ const std::array<long double, 361>& DegreeSines() {
 int16_t RoundTo16(long double v) { return static_cast<int16_t>(rt::Round(v)); }
 }  // namespace
 
+void RunUntilKey(void (*set_up)(), void (*frame)()) {
+  set_up();
+  do {
+    frame();
+  } while (!rt::KeyPressed());
+  bgi::CloseGraph();
+}
+
 void StartPhases() {
   Phase1 = Phase2 = Phase3 = 0;
   Drift1 = Drift2 = Drift3 = 0.01;

@@ -19,6 +19,10 @@ extern Real Drift1, Drift2, Drift3;     // added to the matching angle every fra
 extern Real Swing1, Swing2, Swing3;     // sin(Phase k degrees) of the current frame
 extern std::string TextBuffer;          // number texts, and the message of AnglesToPoint
 
+// The programs' life: start-up, frames until a key is pressed (at least one), back to text
+// mode; the key stays in the buffer.
+void RunUntilKey(void (*set_up)(), void (*frame)());
+
 // Phases 0, drifts 0.01.
 void StartPhases();
 // The phases move on by 1, 2 and 3 degrees, drifts are drawn where due (the generator reseeded

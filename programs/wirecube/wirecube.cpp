@@ -54,12 +54,6 @@ void Frame() {
   DrawPlots(kRows, X[0], Y[0], Z[0]);
 }
 
-void Main() {
-  SetUp();
-  do {
-    Frame();
-  } while (!rt::KeyPressed());
-  bgi::CloseGraph();  // the key stays in the buffer
-}
+void Main() { RunUntilKey(SetUp, Frame); }
 
 }  // namespace wirecube

@@ -76,12 +76,6 @@ void Frame() {
   WaitForRefresh();
 }
 
-void Main() {
-  SetUp();
-  do {
-    Frame();
-  } while (!rt::KeyPressed());
-  bgi::CloseGraph();  // the key stays in the buffer
-}
+void Main() { wirecube::RunUntilKey(SetUp, Frame); }
 
 }  // namespace wirefigure

@@ -200,6 +200,58 @@ TEST(MachineRealTime, WaitingForTheRetraceSeesEveryRefresh) {
   // And the emulated clock keeps up with the host's.
   EXPECT_LT(machine.clock.host_ns() - machine.now_ns(), 250'000'000);  // a loaded host may wake late
 }
+
+// Records how far ahead each idle sleep was asked to last, and sleeps not at all.
+class SleepRecorder : public pc::Host {
+ public:
+  int64_t NextEventNs(int64_t) const override { return INT64_MAX; }
+  void Poll(pc::Machine&) override {}
+  void Retrace(pc::Machine&, int64_t) override {}
+  bool Sleep(pc::Machine& m, int64_t deadline_ns) override {
+    sleeps.push_back(deadline_ns - m.now_ns());
+    return false;
+  }
+  std::vector<int64_t> sleeps;
+};
+
+TEST(MachineRealTime, AProgramWatchingOnlyTheKeyboardSleepsUntilInputOnceItsPictureIsShown) {
+  SleepRecorder host;
+  pc::MachineConfig config;
+  config.clock_mode = pc::Clock::Mode::kReal;
+  config.host = &host;
+  pc::Machine machine(config);
+  pc::Registers r{};
+  r.ax = 0x13;
+  pc::Interrupt(0x10, r);
+  constexpr int64_t kFrameNs = 14'300'000;  // a retrace edge comes at least this often
+  auto spin = [&](bool retrace_too) {
+    host.sleeps.clear();
+    while (host.sleeps.size() < 8) {
+      (void)pc::PeekW(0x40, 0x1A);
+      (void)pc::PeekW(0x40, 0x1C);
+      if (retrace_too) (void)pc::In(0x3DA);
+    }
+  };
+  pc::PokeB(0xA000, 0, 1);
+  spin(false);
+  // Up to the retrace that shows the new pixel it wakes at the display's edges, then only for
+  // input (or now and then, to stay responsive).
+  int64_t before_shown = 0;
+  size_t i = 0;
+  for (; i < host.sleeps.size() && host.sleeps[i] <= kFrameNs; ++i) before_shown += host.sleeps[i];
+  EXPECT_LE(before_shown, kFrameNs);
+  EXPECT_LE(i, 4u);
+  for (; i < host.sleeps.size(); ++i) EXPECT_NEAR(host.sleeps[i], pc::Machine::kKeyboardWaitNs, 1'000'000) << i;
+  // Watching the retrace as well, or with the speaker sounding, it wakes for every edge.
+  spin(true);
+  for (int64_t s : host.sleeps) EXPECT_LE(s, kFrameNs);
+  pc::Out(0x43, 0xB6);
+  pc::Out(0x42, 0x97);
+  pc::Out(0x42, 0x0A);
+  pc::Out(0x61, 3);
+  spin(false);
+  for (int64_t s : host.sleeps) EXPECT_LE(s, kFrameNs);
+}
 }  // namespace
 
 namespace {

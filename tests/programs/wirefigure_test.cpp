@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/settings.h"
@@ -13,6 +14,15 @@ using testing_support::ReadPng;
 using testing_support::RunProgram;
 using testing_support::TempDir;
 using testing_support::TextMismatch;
+
+// The phase shown in a picture of wirefigure, or 0 when its number or its text row is not
+// there whole (a picture of a page being drawn).
+int FinishedPhase(const pc::Frame& f) {
+  if (TextMismatch(f, 70, 10, "P1", 15) != "") return 0;
+  for (int phase = 1; phase <= 360; ++phase)
+    if (TextMismatch(f, 1, 165, std::to_string(phase) + " ", 15) == "") return phase;
+  return 0;
+}
 
 TEST(WirefigureRun, FirstFrameMatchesTheGoldenAndEveryRefreshShowsTheNextFinishedFrame) {
   const std::string dir = TempDir("frames");
@@ -31,10 +41,28 @@ TEST(WirefigureRun, FirstFrameMatchesTheGoldenAndEveryRefreshShowsTheNextFinishe
     char name[32];
     std::snprintf(name, sizeof name, "/frames/%06d.png", k);
     const pc::Frame f = ReadPng(dir + name);
-    EXPECT_EQ(TextMismatch(f, 1, 165, std::to_string(k), 15), "") << name;
-    EXPECT_EQ(TextMismatch(f, 70, 10, "P1", 15), "") << name;
+    EXPECT_EQ(FinishedPhase(f), k) << name;
     EXPECT_EQ(TextMismatch(f, 1, 325, std::to_string(3 * k % 360 == 0 ? 360 : 3 * k % 360), 15), "") << name;
   }
+}
+
+// Run by tests/window/wirefigure.sh on the pictures a real window presented.
+TEST(WirefigureWindow, EveryPicturePresentedIsAFinishedFrame) {
+  const char* dir = std::getenv("VGADEMOS_WINDOW_FRAMES");
+  if (dir == nullptr) GTEST_SKIP() << "needs the frames of a window run";
+  int frames = 0, previous = 0, repeated = 0;
+  for (;; ++frames) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%06d.png", frames + 1);
+    if (!std::filesystem::exists(dir + std::string(name))) break;
+    const int phase = FinishedPhase(ReadPng(dir + std::string(name)));
+    EXPECT_NE(phase, 0) << name << " shows a page being drawn";
+    repeated += phase == previous;
+    previous = phase;
+  }
+  // 1.5 s at 70 refreshes a second; the loop waits for each one.
+  EXPECT_GE(frames, 90);
+  EXPECT_LE(repeated, frames / 4);  // a loaded host may wake late for a refresh now and then
 }
 
 class WirefigureTest : public ::testing::Test {
