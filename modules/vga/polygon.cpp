@@ -184,7 +184,8 @@ struct Corners {
   void Add(int32_t x, int32_t y) {
     const Point q{W16(x), W16(y)};
     if (std::find(p.begin(), p.begin() + count, q) != p.begin() + count) return;
-    // A convex polygon of five points has at most nine corners inside the window.
+    // A convex polygon of five points has at most nine corners in the window; points out of
+    // order can collect more, and what does not fit is left out.
     if (count < kMaxPoints) p[count++] = q;
   }
 };
