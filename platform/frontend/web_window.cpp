@@ -43,13 +43,16 @@ EM_JS(void, web_queue_audio, (const int16_t* samples, int count), {
 EM_JS(int, web_queued_audio, (), {
   return Module.vgaPage.queuedAudio();
 });
+EM_JS(void, web_set_status, (const char* status), {
+  Module.vgaPage.setStatus(UTF8ToString(status));
+});
 // clang-format on
 
 namespace pc::frontend {
 namespace {
 
 // Kinds of input, as frontend.js numbers them.
-enum InputType { kInputKey = 1, kInputMotion = 2, kInputButton = 3, kInputQuit = 4 };
+enum InputType { kInputKey = 1, kInputMotion = 2, kInputButton = 3, kInputQuit = 4, kInputPause = 5 };
 // Modifier bits of a key event, as frontend.js sets them.
 constexpr int kDomShift = 1, kDomCtrl = 2, kDomAlt = 4, kDomCapsLock = 8, kDomNumLock = 16;
 
@@ -122,6 +125,8 @@ class WebWindow final : public Window {
 
   size_t QueuedAudio() const override { return static_cast<size_t>(web_queued_audio()); }
 
+  void SetStatus(const std::string& status) override { web_set_status(status.c_str()); }
+
  private:
   void Yield(double ms) {
     web_wait(ms);
@@ -158,6 +163,10 @@ class WebWindow final : public Window {
           break;
         case kInputQuit:
           sink.Quit();
+          delivered = true;
+          break;
+        case kInputPause:
+          sink.TogglePause();
           delivered = true;
           break;
         default:

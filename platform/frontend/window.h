@@ -60,8 +60,8 @@ class Window {
   virtual void SetStatus(const std::string& status) = 0;
 };
 
-// Opens the window (and audio device): SDL's, or the page's canvas in the browser build. On failure returns null and sets *error to one line
-// such as "cannot open a window: <reason>".
+// Opens the window (and audio device): SDL's, or the page's canvas in the browser build. On
+// failure returns null and sets *error to one line such as "cannot open a window: <reason>".
 std::unique_ptr<Window> OpenWindow(const WindowOptions& options, std::string* error);
 
 }  // namespace pc::frontend

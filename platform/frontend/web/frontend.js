@@ -117,6 +117,11 @@ Module.vgaPage = (() => {
       return;
     }
     if (!running) return;
+    if (e.code === 'Pause') {
+      e.preventDefault();
+      if (!e.repeat) push({ type: 5, a: 0, b: 0 });
+      return;
+    }
     // The browser keeps its own shortcuts; everything else belongs to the program.
     if (!e.ctrlKey && !e.metaKey && !/^F(5|11|12)$/.test(e.code)) e.preventDefault();
     const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
@@ -156,6 +161,10 @@ Module.vgaPage = (() => {
       hint();
     },
 
+    // "paused", or '' when running.
+    setStatus(text) {
+      if (Module.setRunState) Module.setRunState(text);
+    },
     open(title, rate) {
       sampleRate = rate;
       if (Module.setTitle) Module.setTitle(title);
