@@ -37,6 +37,7 @@ void Machine::SetVideoMode(uint8_t mode) {
     return;
   }
   ++write_generation_;
+  RefreshChainedWindow();
   next_retrace_ns_ = vga.NextRetraceNs(clock.now_ns());
 }
 

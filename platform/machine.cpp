@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace pc {
+namespace detail {
+ChainedWindow g_chained_window;
+}  // namespace detail
+
 namespace {
 Machine* g_current = nullptr;
 
@@ -23,10 +28,21 @@ Machine::Machine(const MachineConfig& config)
   mouse.Configure(config.mouse, config.mouse_soft_reset);
   base_pit_counts_ = static_cast<__int128>(config.time_of_day_ns) * kPitHz / kNsPerSecond;
   PowerOn();
+  RefreshChainedWindow();
 }
 
 Machine::~Machine() {
-  if (g_current == this) g_current = previous_;
+  if (g_current != this) return;
+  g_current = previous_;
+  if (g_current) {
+    g_current->RefreshChainedWindow();
+  } else {
+    detail::g_chained_window = {};
+  }
+}
+
+void Machine::RefreshChainedWindow() {
+  if (g_current == this) detail::g_chained_window = {vga.ChainedWriteBank(), &idle_polls_, &write_generation_};
 }
 
 Machine& Machine::Current() {
@@ -62,6 +78,7 @@ void Machine::Out(uint16_t port, uint8_t v) {
   if (port_trace) port_trace->push_back({port, v, false});
   if (vga.OwnsPort(port)) {
     vga.WritePort(port, v);
+    RefreshChainedWindow();  // the bank register, chain-4
     return;
   }
   switch (port) {
@@ -242,10 +259,11 @@ uint32_t PeekL(uint16_t segment, uint16_t offset) {
   }
   return PeekW(segment, offset) | (uint32_t{PeekW(segment, static_cast<uint16_t>(offset + 2))} << 16);
 }
-void PokeB(uint16_t segment, uint16_t offset, uint8_t value) {
+namespace detail {
+void PokeBAnywhere(uint16_t segment, uint16_t offset, uint8_t value) {
   Machine::Current().PokeB(LinearOf(segment, offset), value);
 }
-void PokeW(uint16_t segment, uint16_t offset, uint16_t value) {
+void PokeWAnywhere(uint16_t segment, uint16_t offset, uint16_t value) {
   Machine& m = Machine::Current();
   const uint32_t a = LinearOf(segment, offset);
   // Programs clear whole pages a word at a time: one trip through the machine for both bytes.
@@ -255,6 +273,26 @@ void PokeW(uint16_t segment, uint16_t offset, uint16_t value) {
   }
   m.PokeB(a, Lo(value));
   m.PokeB(LinearOf(segment, static_cast<uint16_t>(offset + 1)), Hi(value));
+}
+}  // namespace detail
+
+void FillW(uint16_t segment, uint16_t offset, uint16_t value, uint32_t count) {
+  detail::ChainedWindow& w = detail::g_chained_window;
+  if (segment == detail::kWindowSegment && w.bank != nullptr && count > 0 &&
+      uint32_t{offset} + 2 * count <= 0x10000) {
+    uint8_t* p = w.bank + offset;
+    if (Lo(value) == Hi(value)) {
+      std::memset(p, Lo(value), 2 * count);
+    } else {
+      for (uint32_t i = 0; i < count; ++i, p += 2) {
+        p[0] = Lo(value);
+        p[1] = Hi(value);
+      }
+    }
+    w.Written();
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) PokeW(segment, static_cast<uint16_t>(offset + 2 * i), value);
 }
 void PokeL(uint16_t segment, uint16_t offset, uint32_t value) {
   PokeW(segment, offset, static_cast<uint16_t>(value & 0xFFFF));

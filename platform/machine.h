@@ -121,6 +121,9 @@ class Machine {
     idle_polls_ = 0;
     ++write_generation_;
   }
+  // Points the program side's chained window at this machine's VGA state; after anything
+  // that can change chaining or the write bank.
+  void RefreshChainedWindow();
   void PowerOn();
   void SyncTicks();
   void IdleUntil(int64_t t_ns);

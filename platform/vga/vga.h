@@ -102,6 +102,11 @@ class Vga {
   uint8_t ReadWindow(uint16_t offset);
   void WriteWindow(uint16_t offset, uint8_t v);
   void WriteWindowW(uint16_t offset, uint16_t v);  // offset < 0xFFFF
+  // Where a chained window write lands: video memory of the write bank (offset added by the
+  // caller), or null when the window goes through the planes.
+  uint8_t* ChainedWriteBank() {
+    return sequencer.chain4() ? &vram_[uint32_t{write_bank()} << 16] : nullptr;
+  }
 
   // INT 10h AH = 0. Returns false for a mode we do not know (nothing changes then).
   bool SetMode(uint8_t mode, Memory& memory);
