@@ -12,9 +12,6 @@ ChainedWindow g_chained_window;
 namespace {
 Machine* g_current = nullptr;
 
-constexpr __int128 kPitHz = 1193182;
-constexpr int64_t kTicksPerDay = 0x1800B0;
-
 bool InBda(uint32_t linear) { return linear >= 0x400 && linear < 0x500; }
 bool InWindow(uint32_t linear) {
   return linear >= layout::kVideoWindow && linear < layout::kVideoWindowEnd;
@@ -22,12 +19,14 @@ bool InWindow(uint32_t linear) {
 }  // namespace
 
 Machine::Machine(const MachineConfig& config)
-    : clock(config.clock_mode), host(config.host), config_(config) {
+    : clock(config.clock_mode),
+      pit(speaker, config.time_of_day_ns),
+      bios(*this, config.text_out),
+      host(config.host) {
   previous_ = g_current;
   g_current = this;
   mouse.Configure(config.mouse, config.mouse_soft_reset);
-  base_pit_counts_ = static_cast<__int128>(config.time_of_day_ns) * kPitHz / kNsPerSecond;
-  PowerOn();
+  bios.PowerOn(pit.Ticks(0));
   RefreshChainedWindow();
 }
 
@@ -56,48 +55,19 @@ Machine& Machine::Current() {
 uint8_t Machine::In(uint16_t port) {
   PollPoint();
   if (vga.OwnsPort(port)) return vga.ReadPort(port, clock.now_ns());
-  switch (port) {
-    case 0x61: return speaker.ReadControl(clock.now_ns());
-    case 0x42: return speaker.ReadCounter2(clock.now_ns());
-    case 0x40: {
-      // Counter 0 counts down from 65535 once per BIOS tick; read low byte, then high byte.
-      if (!counter0_latched_) counter0_latch_ = Counter0();
-      const uint8_t v = counter0_high_next_ ? Hi(counter0_latch_) : Lo(counter0_latch_);
-      if (counter0_high_next_) counter0_latched_ = false;
-      counter0_high_next_ = !counter0_high_next_;
-      return v;
-    }
-    default: return 0xFF;
-  }
+  if (Pit::OwnsPort(port)) return pit.Read(port, clock.now_ns());
+  return 0xFF;
 }
 
 void Machine::Out(uint16_t port, uint8_t v) {
-  // A counter latch command only prepares a read: a loop of latch and read is still a poll.
-  const bool latch_command = port == 0x43 && (v & 0x30) == 0;
-  if (!latch_command) Touch();
+  if (!Pit::IsLatchCommand(port, v)) Touch();
   if (port_trace) port_trace->push_back({port, v, false});
   if (vga.OwnsPort(port)) {
     vga.WritePort(port, v);
     RefreshChainedWindow();  // the bank register, chain-4
-    return;
-  }
-  switch (port) {
-    case 0x42:
-    case 0x43:
-    case 0x61:
-      clock.Update();
-      if (port == 0x42) speaker.WriteCounter2(v, clock.now_ns());
-      if (port == 0x43) {
-        speaker.WritePitMode(v, clock.now_ns());
-        if ((v & 0xF0) == 0x00) {  // counter 0 latch command
-          counter0_latch_ = Counter0();
-          counter0_latched_ = true;
-          counter0_high_next_ = false;
-        }
-      }
-      if (port == 0x61) speaker.WriteControl(v, clock.now_ns());
-      break;
-    default: break;
+  } else if (Pit::OwnsPort(port)) {
+    clock.Update();
+    pit.Write(port, v, clock.now_ns());
   }
 }
 
@@ -151,40 +121,15 @@ void Machine::Wait(int64_t delay_ns) {
 
 int64_t Machine::NextEventNs() const {
   const int64_t now = clock.now_ns();
-  int64_t next = std::min(vga.NextEdgeNs(now), NextTickNs());
+  int64_t next = std::min(vga.NextEdgeNs(now), pit.NextTickNs(now));
   if (host) next = std::min(next, host->NextEventNs(now));
   return std::max(next, now + 1);
-}
-
-__int128 Machine::PitCounts() const {
-  return base_pit_counts_ + static_cast<__int128>(clock.now_ns()) * kPitHz / kNsPerSecond;
-}
-
-uint16_t Machine::Counter0() const {
-  return static_cast<uint16_t>(0xFFFF - static_cast<int64_t>(PitCounts() % 65536));
-}
-
-int64_t Machine::NextTickNs() const {
-  const __int128 next_counts = (PitCounts() / 65536 + 1) * 65536 - base_pit_counts_;
-  return static_cast<int64_t>((next_counts * kNsPerSecond + kPitHz - 1) / kPitHz);
-}
-
-void Machine::SyncTicks() {
-  const int64_t ticks = static_cast<int64_t>(PitCounts() / 65536);
-  const int64_t day = ticks / kTicksPerDay;
-  const auto today = static_cast<uint32_t>(ticks % kTicksPerDay);
-  memory.WriteW(layout::kBda + bda::kTicks, static_cast<uint16_t>(today & 0xFFFF));
-  memory.WriteW(layout::kBda + bda::kTicks + 2, static_cast<uint16_t>(today >> 16));
-  if (day > last_day_) {
-    memory.SetBda(bda::kMidnight, 1);
-    last_day_ = day;
-  }
 }
 
 void Machine::Service() {
   clock.Update();
   const int64_t now = clock.now_ns();
-  SyncTicks();
+  bios.SyncTicks(pit.Ticks(now));
   // Present every retrace that has passed; only the front end knows whether it wants each.
   while (next_retrace_ns_ <= now) {
     const int64_t t = next_retrace_ns_;
@@ -203,15 +148,40 @@ const Frame& Machine::Screen() {
 }
 
 bool Machine::PushKey(uint8_t character, uint8_t scan) {
-  const uint16_t head = memory.BdaW(bda::kKbdHead);
-  const uint16_t tail = memory.BdaW(bda::kKbdTail);
-  const uint16_t next = bda::NextKeySlot(tail);
-  if (next == head) return false;  // full: the BIOS beeps and drops the key
-  memory.SetBda(tail, character);
-  memory.SetBda(static_cast<uint16_t>(tail + 1), scan);
-  memory.SetBdaW(bda::kKbdTail, next);
+  if (!bios.PushKey(character, scan)) return false;
   ++write_generation_;
   return true;
+}
+
+void Machine::WriteText(std::string_view cp437) { bios.WriteText(cp437); }
+
+void Machine::VideoModeChanged() {
+  ++write_generation_;
+  RefreshChainedWindow();
+  next_retrace_ns_ = vga.NextRetraceNs(clock.now_ns());
+}
+
+void Machine::Interrupt(uint8_t n, Registers& r) {
+  if (interrupt_trace) interrupt_trace->push_back({n, r});
+  switch (n) {
+    case 0x10:
+    case 0x15:
+    case 0x16:
+    case 0x21:
+      if (Bios::ChangesState(n, r)) Touch();
+      bios.Interrupt(n, r);
+      break;
+    case 0x33:
+      // The position query is a poll; the other functions change the driver's state.
+      if (r.ax == 0x0003) {
+        PollPoint();
+      } else {
+        Touch();
+      }
+      mouse.Interrupt(r);
+      break;
+    default: break;  // the vector points at an IRET
+  }
 }
 
 // --- the free functions of pc.h ---

@@ -14,11 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/frame.h"
 #include "platform/memory.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc.h"
+#include "platform/pit.h"
 #include "platform/speaker.h"
 #include "platform/vga/vga.h"
 
@@ -102,6 +104,12 @@ class Machine {
   const Frame& Screen();
   uint64_t write_generation() const { return write_generation_; }
 
+  // --- device side ---
+  // The text screen changed behind the window's back (BIOS teletype).
+  void ScreenChanged() { ++write_generation_; }
+  // A mode set: a new picture and a new retrace timing.
+  void VideoModeChanged();
+
   // Port-write and interrupt traces for tests (off unless set).
   std::vector<PortWrite>* port_trace = nullptr;
   std::vector<InterruptCall>* interrupt_trace = nullptr;
@@ -110,6 +118,8 @@ class Machine {
   Memory memory;
   Vga vga;
   Speaker speaker;
+  Pit pit;  // counter 0 and the ports of counter 2 and its gate (onto the speaker)
+  Bios bios;
   MouseDriver mouse;
   Host* host = nullptr;
 
@@ -124,32 +134,14 @@ class Machine {
   // Points the program side's chained window at this machine's VGA state; after anything
   // that can change chaining or the write bank.
   void RefreshChainedWindow();
-  void PowerOn();
-  void SyncTicks();
   void IdleUntil(int64_t t_ns);
-  __int128 PitCounts() const;  // PIT input clocks since midnight of the start day
-  int64_t NextTickNs() const;
-  uint16_t Counter0() const;
-  void SetVideoMode(uint8_t mode);
-  void TeletypeOut(uint8_t ch);
-  void Int10(Registers& r);
-  void Int15(Registers& r);
-  void Int16(Registers& r);
-  void Int21(Registers& r);
 
-  MachineConfig config_;
   Machine* previous_ = nullptr;
   int idle_polls_ = 0;
   uint64_t write_generation_ = 1;
   uint64_t screen_generation_ = 0;
   Frame screen_;
   int64_t next_retrace_ns_ = 0;
-  __int128 base_pit_counts_ = 0;  // PIT input clocks since midnight at t = 0
-  int64_t last_day_ = 0;
-  bool warned_unknown_mode_ = false;
-  uint16_t counter0_latch_ = 0;
-  bool counter0_latched_ = false;
-  bool counter0_high_next_ = false;
 };
 
 }  // namespace pc

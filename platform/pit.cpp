@@ -1,0 +1,57 @@
+#include "platform/pit.h"
+
+#include "platform/clock.h"
+#include "platform/pc.h"
+
+namespace pc {
+
+Pit::Pit(Speaker& speaker, int64_t time_of_day_ns)
+    : speaker_(speaker), base_counts_(static_cast<__int128>(time_of_day_ns) * kInputHz / kNsPerSecond) {}
+
+uint8_t Pit::Read(uint16_t port, int64_t t_ns) {
+  switch (port) {
+    case 0x40: {
+      if (!counter0_latched_) counter0_latch_ = Counter0(t_ns);
+      const uint8_t v = counter0_high_next_ ? Hi(counter0_latch_) : Lo(counter0_latch_);
+      if (counter0_high_next_) counter0_latched_ = false;
+      counter0_high_next_ = !counter0_high_next_;
+      return v;
+    }
+    case 0x42: return speaker_.ReadCounter2(t_ns);
+    case 0x61: return speaker_.ReadControl(t_ns);
+    default: return 0xFF;
+  }
+}
+
+void Pit::Write(uint16_t port, uint8_t v, int64_t t_ns) {
+  switch (port) {
+    case 0x42: speaker_.WriteCounter2(v, t_ns); break;
+    case 0x43:
+      speaker_.WritePitMode(v, t_ns);
+      if ((v & 0xF0) == 0x00) {  // counter 0 latch command
+        counter0_latch_ = Counter0(t_ns);
+        counter0_latched_ = true;
+        counter0_high_next_ = false;
+      }
+      break;
+    case 0x61: speaker_.WriteControl(v, t_ns); break;
+    default: break;
+  }
+}
+
+__int128 Pit::Counts(int64_t t_ns) const {
+  return base_counts_ + static_cast<__int128>(t_ns) * kInputHz / kNsPerSecond;
+}
+
+uint16_t Pit::Counter0(int64_t t_ns) const {
+  return static_cast<uint16_t>(0xFFFF - static_cast<int64_t>(Counts(t_ns) % 65536));
+}
+
+int64_t Pit::Ticks(int64_t t_ns) const { return static_cast<int64_t>(Counts(t_ns) / 65536); }
+
+int64_t Pit::NextTickNs(int64_t t_ns) const {
+  const __int128 next_counts = (Counts(t_ns) / 65536 + 1) * 65536 - base_counts_;
+  return static_cast<int64_t>((next_counts * kNsPerSecond + kInputHz - 1) / kInputHz);
+}
+
+}  // namespace pc
