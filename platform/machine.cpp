@@ -13,6 +13,11 @@ namespace {
 Machine* g_current = nullptr;
 
 bool InBda(uint32_t linear) { return linear >= 0x400 && linear < 0x500; }
+// The keyboard buffer changes with input alone; the rest of the data area with the ticks at most.
+Machine::Watch BdaWatch(uint32_t linear) {
+  const uint32_t offset = linear - layout::kBda;
+  return offset >= bda::kKbdHead && offset < bda::kKbdBufferEnd ? Machine::kWatchInput : Machine::kWatchTicks;
+}
 bool InWindow(uint32_t linear) {
   return linear >= layout::kVideoWindow && linear < layout::kVideoWindowEnd;
 }
@@ -53,8 +58,11 @@ Machine& Machine::Current() {
 }
 
 uint8_t Machine::In(uint16_t port) {
+  if (vga.OwnsPort(port)) {
+    PollPoint(kWatchRetrace);
+    return vga.ReadPort(port, clock.now_ns());
+  }
   PollPoint();
-  if (vga.OwnsPort(port)) return vga.ReadPort(port, clock.now_ns());
   if (Pit::OwnsPort(port)) return pit.Read(port, clock.now_ns());
   return 0xFF;
 }
@@ -74,7 +82,7 @@ void Machine::Out(uint16_t port, uint8_t v) {
 uint8_t Machine::PeekB(uint32_t linear) {
   linear &= 0xFFFFF;
   if (InWindow(linear)) return vga.ReadWindow(static_cast<uint16_t>(linear - layout::kVideoWindow));
-  if (InBda(linear)) PollPoint();
+  if (InBda(linear)) PollPoint(BdaWatch(linear));
   return memory.Read(linear);
 }
 
@@ -98,12 +106,17 @@ void Machine::IdleUntil(int64_t t_ns) {
   if (clock.is_virtual() || !(host && host->Sleep(*this, t_ns))) clock.JumpTo(t_ns);
 }
 
-void Machine::PollPoint() {
+void Machine::PollPoint(Watch watch) {
+  if (watched_generation_ != write_generation_) {
+    watched_generation_ = write_generation_;
+    watched_ = 0;
+  }
+  watched_ |= watch;
   clock.Advance(kPollCostNs);
   if (++idle_polls_ >= kSpinPolls) {
     idle_polls_ = 0;
     Service();
-    IdleUntil(NextEventNs());
+    IdleUntil(NextWakeNs(watched_));
   }
   Service();
 }
@@ -113,10 +126,20 @@ void Machine::Wait(int64_t delay_ns) {
   const int64_t target = clock.now_ns() + std::max<int64_t>(0, delay_ns);
   while (clock.now_ns() < target) {
     Service();
-    IdleUntil(std::min(target, NextEventNs()));
+    IdleUntil(std::min(target, NextWakeNs(kWatchInput)));
     clock.Update();
   }
   Service();
+}
+
+int64_t Machine::NextWakeNs(uint8_t watched) const {
+  if (clock.is_virtual() || !host) return NextEventNs();
+  const int64_t now = clock.now_ns();
+  int64_t next = host->NextEventNs(now);
+  if (watched & kWatchRetrace) next = std::min(next, vga.NextEdgeNs(now));
+  if (watched & kWatchTicks) next = std::min(next, pit.NextTickNs(now));
+  if (retrace_generation_ != write_generation_ || speaker.audible()) next = std::min(next, next_retrace_ns_);
+  return std::max(next, now + 1);
 }
 
 int64_t Machine::NextEventNs() const {
@@ -135,6 +158,7 @@ void Machine::Service() {
     const int64_t t = next_retrace_ns_;
     next_retrace_ns_ = vga.NextRetraceNs(t);
     if (host) host->Retrace(*this, t);
+    retrace_generation_ = write_generation_;
   }
   if (host) host->Poll(*this);
 }
@@ -174,7 +198,7 @@ void Machine::Interrupt(uint8_t n, Registers& r) {
     case 0x33:
       // The position query is a poll; the other functions change the driver's state.
       if (r.ax == 0x0003) {
-        PollPoint();
+        PollPoint(kWatchInput);
       } else {
         Touch();
       }
@@ -215,7 +239,7 @@ uint16_t PeekW(uint16_t segment, uint16_t offset) {
   Machine& m = Machine::Current();
   const uint32_t a = LinearOf(segment, offset);
   if (InBda(a)) {
-    m.PollPoint();
+    m.PollPoint(BdaWatch(a));
     return m.memory.ReadW(a);  // one bus read: head and tail are read whole
   }
   return Word(m.PeekB(a + 1), m.PeekB(a));
@@ -224,7 +248,7 @@ uint32_t PeekL(uint16_t segment, uint16_t offset) {
   Machine& m = Machine::Current();
   const uint32_t a = LinearOf(segment, offset);
   if (InBda(a)) {
-    m.PollPoint();
+    m.PollPoint(BdaWatch(a));
     return m.memory.ReadW(a) | (uint32_t{m.memory.ReadW(a + 2)} << 16);
   }
   return PeekW(segment, offset) | (uint32_t{PeekW(segment, static_cast<uint16_t>(offset + 2))} << 16);

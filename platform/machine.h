@@ -92,8 +92,12 @@ class Machine {
   // Writes the programs' text (code page 437) to the text screen and the text sink.
   void WriteText(std::string_view cp437);
 
+  // What a poll reads, so that a real-time sleep wakes only for what can change the answer
+  // (input always wakes it).
+  enum Watch : uint8_t { kWatchInput = 0, kWatchRetrace = 1, kWatchTicks = 2, kWatchAll = 3 };
+
   // Time. A poll point; a wait of `delay_ns`; the next moment anything can change.
-  void PollPoint();
+  void PollPoint(Watch watch = kWatchAll);
   void Wait(int64_t delay_ns);
   int64_t NextEventNs() const;
   int64_t now_ns() const { return clock.now_ns(); }
@@ -135,10 +139,17 @@ class Machine {
   // that can change chaining or the write bank.
   void RefreshChainedWindow();
   void IdleUntil(int64_t t_ns);
+  // Where an idle machine goes next: in virtual time every edge and tick (the steps a run is
+  // made of); in real time only what `watched` can see, the next retrace while it has a new
+  // picture or sound to deliver, and the host's own events.
+  int64_t NextWakeNs(uint8_t watched) const;
 
   Machine* previous_ = nullptr;
   int idle_polls_ = 0;
   uint64_t write_generation_ = 1;
+  uint8_t watched_ = 0;  // what the polls since the last write read
+  uint64_t watched_generation_ = 0;
+  uint64_t retrace_generation_ = 0;  // write_generation_ when the last retrace was presented
   uint64_t screen_generation_ = 0;
   Frame screen_;
   int64_t next_retrace_ns_ = 0;

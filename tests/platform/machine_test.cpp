@@ -345,3 +345,70 @@ TEST(MachineMemory, WindowWritesReachTheCurrentMachine) {
   EXPECT_EQ(outer.machine().vga.vram()[1], 0);
 }
 }  // namespace
+
+namespace {
+// A host that sleeps in no time and notes where the machine asked to wake.
+class SleepRecorder : public pc::Host {
+ public:
+  int64_t NextEventNs(int64_t) const override { return int64_t{3} * pc::kNsPerSecond; }
+  void Poll(pc::Machine&) override {}
+  void Retrace(pc::Machine&, int64_t t_ns) override { retraces.push_back(t_ns); }
+  bool Sleep(pc::Machine&, int64_t deadline_ns) override {
+    deadlines.push_back(deadline_ns);
+    return false;
+  }
+  std::vector<int64_t> deadlines, retraces;
+};
+
+void ToneOn() {
+  pc::Out(0x43, 0xB6);
+  pc::Out(0x42, 0x97);
+  pc::Out(0x42, 0x0A);
+  pc::Out(0x61, 3);
+}
+
+// In real time a spin wakes only for what it reads: the keyboard alone needs no retrace edges
+// and no ticks, only the host's events, once the last picture has reached a retrace; a tone
+// that sounds meanwhile is fed at every retrace.
+TEST(MachineRealTime, ASpinWakesOnlyForWhatItPolls) {
+  struct Case {
+    const char* name;
+    void (*poll)();
+    int most_sleeps_per_second;
+    int fewest_sleeps_per_second;
+    void (*setup)() = nullptr;
+  };
+  const Case cases[] = {
+      {"keyboard", [] { (void)pc::PeekW(0x40, 0x1A); }, 1, 0},
+      {"keyboard and mouse",
+       [] {
+         pc::Registers r{};
+         r.ax = 3;
+         pc::Interrupt(0x33, r);
+         (void)pc::PeekW(0x40, 0x1C);
+       },
+       1, 0},
+      {"ticks", [] { (void)pc::PeekL(0x40, 0x6C); }, 19, 17},
+      {"retrace", [] { (void)pc::In(0x3DA); }, 4 * 71, 2 * 70},
+      {"keyboard with a tone", [] { (void)pc::PeekW(0x40, 0x1A); }, 71, 69, ToneOn},
+  };
+  for (const Case& c : cases) {
+    SleepRecorder host;
+    pc::MachineConfig config;
+    config.clock_mode = pc::Clock::Mode::kReal;
+    config.host = &host;
+    pc::Machine machine(config);
+    SetMode13();
+    pc::PokeB(0xA000, 0, 1);  // a new picture: shown at the next retrace, whatever is polled
+    if (c.setup) c.setup();
+    const int64_t start = machine.now_ns();
+    while (machine.now_ns() < start + 2 * pc::kNsPerSecond) c.poll();
+    ASSERT_FALSE(host.deadlines.empty()) << c.name;
+    EXPECT_LE(host.deadlines.front(), machine.vga.NextRetraceNs(start)) << c.name;
+    EXPECT_FALSE(host.retraces.empty()) << c.name;
+    const size_t per_second = host.deadlines.size() / 2;
+    EXPECT_LE(per_second, static_cast<size_t>(c.most_sleeps_per_second) + 1) << c.name;
+    EXPECT_GE(per_second, static_cast<size_t>(c.fewest_sleeps_per_second)) << c.name;
+  }
+}
+}  // namespace
