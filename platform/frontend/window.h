@@ -41,8 +41,9 @@ class Window {
   // Handles pending events without blocking. `mouse_wanted`: a program uses the mouse, so
   // the pointer should be captured (unless the user released it).
   virtual void Pump(InputSink& sink, bool mouse_wanted) = 0;
-  // Blocks until an event arrives or timeout_ns passes; handles the events like Pump.
-  // Returns true when at least one input event (key, mouse, quit) was delivered.
+  // Blocks until an event arrives or timeout_ns passes, in one system call where the display's
+  // connection can be waited on; handles the events like Pump. Returns true when at least one
+  // input event (key, mouse, quit) was delivered.
   virtual bool Wait(InputSink& sink, bool mouse_wanted, int64_t timeout_ns) = 0;
   // Sound: signed 16-bit mono samples at the rate given in the options. Without an audio
   // device this does nothing (the window warned once when it opened).
