@@ -103,6 +103,12 @@ void Bios::Int10(Registers& r) {
         r.dx = Word(Hi(r.dx), memory_.Bda(bda::kRows));
       }
       break;
+    case 0x1A:
+      if (Lo(r.ax) == 0x00) {
+        r.ax = Word(Hi(r.ax), 0x1A);  // supported
+        r.bx = 0x0008;                // a colour VGA, no second display
+      }
+      break;
     default: break;
   }
 }

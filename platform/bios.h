@@ -1,5 +1,6 @@
 // The BIOS and DOS services the programs call, on top of the devices:
-//   INT 10h  AH=00h set mode, AH=02h/03h cursor, AH=0Eh teletype, AH=0Fh mode, AX=1130h fonts
+//   INT 10h  AH=00h set mode, AH=02h/03h cursor, AH=0Eh teletype, AH=0Fh mode, AX=1130h fonts,
+//            AX=1A00h display combination (how graphics libraries detect a VGA)
 //   INT 15h  AH=86h wait CX:DX microseconds
 //   INT 16h  AH=00h/10h read key, AH=01h/11h test key
 //   INT 21h  AH=02h/09h output, AH=25h/35h set/get vector, AH=2Ch time of day, AH=4Ch exit

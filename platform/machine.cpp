@@ -31,6 +31,7 @@ Machine::Machine(const MachineConfig& config)
   previous_ = g_current;
   g_current = this;
   mouse.Configure(config.mouse, config.mouse_soft_reset);
+  xms.Configure(config.xms, config.xms_kib);
   bios.PowerOn(pit.Ticks(0));
   RefreshChainedWindow();
 }
@@ -204,7 +205,22 @@ void Machine::Interrupt(uint8_t n, Registers& r) {
       }
       mouse.Interrupt(r);
       break;
+    case 0x2F: xms.Multiplex(r); break;
     default: break;  // the vector points at an IRET
+  }
+}
+
+void Machine::FarCall(FarPtr entry, Registers& r) {
+  if (far_call_trace) far_call_trace->push_back({entry, r});
+  if (xms.installed() && entry == XmsDriver::kEntry) {
+    Touch();  // a move may write anywhere, the screen included
+    xms.Call(r);
+    return;
+  }
+  if (!warned_far_call_) {
+    std::fprintf(stderr, "warning: far call to %04X:%04X, where no driver is resident; it returns at once\n",
+                 entry.segment, entry.offset);
+    warned_far_call_ = true;
   }
 }
 
@@ -293,5 +309,6 @@ void PokeL(uint16_t segment, uint16_t offset, uint32_t value) {
   PokeW(segment, static_cast<uint16_t>(offset + 2), static_cast<uint16_t>(value >> 16));
 }
 void Interrupt(uint8_t number, Registers& regs) { Machine::Current().Interrupt(number, regs); }
+void FarCall(FarPtr entry, Registers& regs) { Machine::Current().FarCall(entry, regs); }
 
 }  // namespace pc

@@ -23,6 +23,7 @@
 #include "platform/pit.h"
 #include "platform/speaker.h"
 #include "platform/vga/vga.h"
+#include "platform/xms_driver.h"
 
 namespace pc {
 
@@ -49,6 +50,8 @@ struct MachineConfig {
   int64_t time_of_day_ns = int64_t{12} * 3600 * kNsPerSecond;
   bool mouse = true;
   bool mouse_soft_reset = true;  // the driver knows function 0x21
+  bool xms = true;               // an XMS driver is installed
+  uint16_t xms_kib = 16384;      // its free extended memory
   Host* host = nullptr;
   // Where the programs' text goes as UTF-8 (standard output when empty).
   std::function<void(std::string_view)> text_out;
@@ -63,6 +66,11 @@ struct PortWrite {
 
 struct InterruptCall {
   uint8_t number;
+  Registers regs;  // as passed in
+};
+
+struct FarCallRecord {
+  FarPtr entry;
   Registers regs;  // as passed in
 };
 
@@ -83,6 +91,8 @@ class Machine {
   void PokeB(uint32_t linear, uint8_t v);
   void PokeWindowW(uint16_t offset, uint16_t v);  // both bytes inside the window
   void Interrupt(uint8_t n, Registers& r);
+  // Runs the resident code at `entry` (the XMS driver's control function).
+  void FarCall(FarPtr entry, Registers& r);
 
   // --- front-end side ---
   // A key as the BIOS keyboard interrupt stores it; dropped when the buffer is full (15 keys).
@@ -114,9 +124,10 @@ class Machine {
   // A mode set: a new picture and a new retrace timing.
   void VideoModeChanged();
 
-  // Port-write and interrupt traces for tests (off unless set).
+  // Port-write, interrupt and far-call traces for tests (off unless set).
   std::vector<PortWrite>* port_trace = nullptr;
   std::vector<InterruptCall>* interrupt_trace = nullptr;
+  std::vector<FarCallRecord>* far_call_trace = nullptr;
 
   Clock clock;
   Memory memory;
@@ -125,6 +136,7 @@ class Machine {
   Pit pit;  // counter 0 and the ports of counter 2 and its gate (onto the speaker)
   Bios bios;
   MouseDriver mouse;
+  XmsDriver xms{memory, vga};
   Host* host = nullptr;
 
   static constexpr int64_t kPollCostNs = 1000;
@@ -153,6 +165,7 @@ class Machine {
   uint64_t screen_generation_ = 0;
   Frame screen_;
   int64_t next_retrace_ns_ = 0;
+  bool warned_far_call_ = false;
 };
 
 }  // namespace pc

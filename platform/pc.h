@@ -87,5 +87,7 @@ inline uint8_t PeekB(FarPtr p) { return PeekB(p.segment, p.offset); }
 inline void PokeB(FarPtr p, uint8_t v) { PokeB(p.segment, p.offset, v); }
 
 void Interrupt(uint8_t number, Registers& regs);
+// A far call into resident code, registers in and out (the XMS driver's control function).
+void FarCall(FarPtr entry, Registers& regs);
 
 }  // namespace pc

@@ -1,11 +1,13 @@
 #include "platform/run.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <exception>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/frontend/options.h"
@@ -13,11 +15,45 @@
 #include "platform/frontend/session.h"
 #include "platform/frontend/window.h"
 #include "platform/machine.h"
+#include "platform/settings.h"
 
 namespace pc {
 namespace {
 
-void OnSignal(int) { frontend::Session::interrupted = 1; }
+// A terminating signal ends the run at the next poll point; outputs are finished first. A
+// second one, while they are being finished, changes nothing: the handler stays in place.
+void OnSignal(int signal) {
+  if (!frontend::Session::interrupted) frontend::Session::interrupted = signal;
+}
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// `restart`: interrupted system calls go on. Without it a signal ends a blocking call, such as
+// the open of a FIFO that waits for its reader.
+void CatchSignals(bool restart) {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = restart ? SA_RESTART : 0;
+  for (int s : kEndingSignals) sigaction(s, &action, nullptr);
+  // A closed pipe on standard output or error, or a file size limit, makes the write fail
+  // instead of killing the process with its recordings unfinished.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// A standard descriptor that is closed would be reused by the first file opened, and the
+// programs' text would be written into a recording: give it /dev/null instead.
+void OpenStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
 
 int64_t LocalTimeOfDayNs() {
   timespec ts{};
@@ -30,36 +66,49 @@ int64_t LocalTimeOfDayNs() {
 }  // namespace
 
 int Run(int argc, char** argv, const char* program, void (*body)()) {
+  return Run(argc, argv, ProgramInfo{program, "", "", ""}, body);
+}
+
+int Run(int argc, char** argv, const ProgramInfo& info, void (*body)()) {
+  const char* program = info.name;
+  OpenStandardDescriptors();
+  CatchSignals(/*restart=*/false);
   frontend::Options options;
   std::string error;
+  // Where a run ended by a signal, its code says which.
+  auto ending = [](int code) {
+    return frontend::Session::interrupted ? 128 + frontend::Session::interrupted : code;
+  };
   auto fail = [&](const std::string& message, int code) {
     std::fprintf(stderr, "%s: %s\n", program, message.c_str());
     return code;
   };
   if (!frontend::ParseOptions(argc, argv, &options, &error)) return fail(error, 2);
   if (options.help) {
-    std::fputs(frontend::HelpText(program).c_str(), stdout);
+    std::fputs(frontend::HelpText(program, info.shows, info.keys).c_str(), stdout);
     return 0;
   }
   if (options.version) {
-    std::printf("%s 0.1.0\n", program);
+    std::printf("%s (VGA demos) %s\n", program, VGADEMOS_VERSION);
     return 0;
   }
 
   std::vector<frontend::ScriptEvent> script;
   if (!options.script_path.empty()) {
-    std::ifstream in(options.script_path, std::ios::binary);
-    if (!in) return fail("cannot read script '" + options.script_path + "'", 2);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!frontend::ParseScript(text.str(), &script, &error))
+    std::string text;
+    if (!frontend::ReadScriptFile(options.script_path, &text, &error)) {
+      // Stopped while waiting for a FIFO's writer: the signal says enough.
+      if (frontend::Session::interrupted) return ending(2);
+      return fail(error, 2);
+    }
+    if (!frontend::ParseScript(text, &script, &error))
       return fail("script " + options.script_path + ":" + error, 2);
   }
 
   std::unique_ptr<frontend::Window> window;
   if (!options.headless) {
     frontend::WindowOptions wo;
-    wo.title = program;
+    wo.title = *info.title_key ? std::string(program) + " - " + info.title_key : program;
     wo.scale = options.scale;
     wo.fullscreen = options.fullscreen;
     wo.aspect = options.aspect;
@@ -74,7 +123,12 @@ int Run(int argc, char** argv, const char* program, void (*body)()) {
   }
 
   frontend::Session session(options, program, std::move(script), std::move(window));
-  if (!session.Open(&error)) return fail(error, 1);
+  if (!session.Open(&error)) {
+    if (frontend::Session::interrupted) return ending(1);  // as for the script
+    return fail(error, 1);
+  }
+  // From here on a signal must not break a write half way.
+  CatchSignals(/*restart=*/true);
 
   MachineConfig config;
   config.clock_mode = options.headless ? Clock::Mode::kVirtual : Clock::Mode::kReal;
@@ -82,12 +136,14 @@ int Run(int argc, char** argv, const char* program, void (*body)()) {
       options.headless ? int64_t{12} * 3600 * kNsPerSecond : LocalTimeOfDayNs());
   config.mouse = options.mouse;
   config.mouse_soft_reset = options.mouse_soft_reset;
+  config.xms = options.xms;
+  config.xms_kib = static_cast<uint16_t>(options.xms_kib);
   config.host = &session;
+  CurrentSettings().program = program;
+  CurrentSettings().bgi_dir = options.bgi_dir.empty() ? DefaultBgiDirectory() : options.bgi_dir;
   Machine machine(config);
   session.Attach(&machine);
 
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
   int code = 0;
   try {
     body();
@@ -97,13 +153,11 @@ int Run(int argc, char** argv, const char* program, void (*body)()) {
     session.Abort();
     return fail(std::string("internal error: ") + e.what(), 70);
   }
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
   if (!session.Finish(machine, &error)) {
     std::fprintf(stderr, "%s: %s\n", program, error.c_str());
-    return code != 0 ? code : 1;
+    return ending(code != 0 ? code : 1);
   }
-  return code;
+  return ending(code);
 }
 
 }  // namespace pc

@@ -1,5 +1,6 @@
 #include "platform/runtime.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -39,6 +40,32 @@ void WriteLn(std::string_view cp437) {
   std::string line(cp437);
   line += "\r\n";
   Write(line);
+}
+
+std::string Str(int32_t value) { return std::to_string(value); }
+
+std::string Str(long double value, int width, int decimals) {
+  width = std::clamp(width, 0, 255);
+  decimals = std::clamp(decimals, 0, 18);
+  std::string text(static_cast<size_t>(std::snprintf(nullptr, 0, "%*.*Lf", width, decimals, value)), '\0');
+  std::snprintf(text.data(), text.size() + 1, "%*.*Lf", width, decimals, value);
+  return text;
+}
+
+bool KeyPressed() {
+  pc::Registers r{};
+  r.ax = 0x0100;
+  pc::Interrupt(0x16, r);
+  return (r.flags & 0x40) == 0;  // ZF clear: a key is there
+}
+
+void Delay(uint16_t milliseconds) {
+  const uint32_t us = uint32_t{milliseconds} * 1000u;
+  pc::Registers r{};
+  r.ax = 0x8600;
+  r.cx = static_cast<uint16_t>(us >> 16);
+  r.dx = static_cast<uint16_t>(us & 0xFFFF);
+  pc::Interrupt(0x15, r);
 }
 
 void Halt(int code) { pc::Exit(code); }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -62,6 +63,15 @@ void SetRandSeed(uint32_t seed);
 // Text in code page 437 to the screen and to standard output (as UTF-8).
 void Write(std::string_view cp437);
 void WriteLn(std::string_view cp437 = {});
+
+// Number to text: an integer in decimal without padding; a real in fixed point with `decimals`
+// places, right-aligned in `width` characters (wider when it needs more).
+std::string Str(int32_t value);
+std::string Str(long double value, int width, int decimals);
+
+// The console: a key waiting (left in the buffer, INT 16h AH = 01h); a pause (INT 15h AH = 86h).
+bool KeyPressed();
+void Delay(uint16_t milliseconds);
 
 [[noreturn]] void Halt(int code = 0);
 

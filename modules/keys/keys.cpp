@@ -1,5 +1,7 @@
 #include "modules/keys/keys.h"
 
+#include "platform/runtime.h"
+
 namespace keys {
 namespace {
 constexpr uint16_t kBda = 0x0040;
@@ -35,14 +37,7 @@ void Sound(uint16_t frequency) {
 
 void NoSound() { pc::Out(0x61, 0); }
 
-void Delay(uint16_t milliseconds) {
-  const uint32_t us = uint32_t{milliseconds} * 1000u;
-  pc::Registers r{};
-  r.ax = 0x8600;
-  r.cx = static_cast<uint16_t>(us >> 16);
-  r.dx = static_cast<uint16_t>(us & 0xFFFF);
-  pc::Interrupt(0x15, r);
-}
+void Delay(uint16_t milliseconds) { rt::Delay(milliseconds); }  // the BIOS wait, INT 15h AH = 86h
 
 void GetVector(uint8_t number, pc::FarPtr& pointer) {
   pc::Registers r{};

@@ -91,7 +91,8 @@ void SlopeLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
   });
 }
 
-void BresenhamLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
+void BresenhamLinePoints(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                         const std::function<void(int16_t x, int16_t y)>& plot) {
   if (x1 > x2) {
     std::swap(x1, x2);
     std::swap(y1, y2);
@@ -104,7 +105,7 @@ void BresenhamLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colou
   const int16_t ax = W16(std::abs(W16(x2 - x1))), ay = W16(std::abs(W16(y2 - y1)));
   const int16_t ddx = W16(x2 - x1), ddy = W16(y2 - y1);
   int16_t x = x1, y = y1;
-  PutPixel(static_cast<uint16_t>(x), static_cast<uint16_t>(y), colour);
+  plot(x, y);
 
   bool steep;
   int16_t step_x, step_y;
@@ -136,8 +137,14 @@ void BresenhamLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colou
       x = W16(x + step_x);
       y = W16(y + step_y);
     }
-    PutPixel(static_cast<uint16_t>(x), static_cast<uint16_t>(y), colour);
+    plot(x, y);
   }
+}
+
+void BresenhamLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
+  BresenhamLinePoints(x1, y1, x2, y2, [colour](int16_t x, int16_t y) {
+    PutPixel(static_cast<uint16_t>(x), static_cast<uint16_t>(y), colour);
+  });
 }
 
 namespace {
@@ -181,20 +188,21 @@ int ClipEnd(int code, rt::Real m, rt::Real c, int16_t& x, int16_t& y) {
 }
 }  // namespace
 
-void ClippedLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
+bool ClipLine(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2) {
   const int code1 = OutCode(x1, y1), code2 = OutCode(x2, y2);
-  if (code1 == 0 && code2 == 0) {
-    BresenhamLine(x1, y1, x2, y2, colour);
-    return;
-  }
-  if (code1 & code2) return;
+  if (code1 == 0 && code2 == 0) return true;
+  if (code1 & code2) return false;
   // The 0.0001 keeps the divisor non-zero for a vertical line; the differences are 16-bit.
   const rt::Real m = static_cast<rt::Real>(W16(y1 - y2) / (W16(x1 - x2) + 0.0001L));
   const rt::Real c = static_cast<rt::Real>(y1 - static_cast<long double>(m) * x1);
   int count = 0;
   if (code1 != 0) count += ClipEnd(code1, m, c, x1, y1);
   if (code2 != 0) count += ClipEnd(code2, m, c, x2, y2);
-  if (count > 0) BresenhamLine(x1, y1, x2, y2, colour);
+  return count > 0;
+}
+
+void ClippedLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
+  if (ClipLine(x1, y1, x2, y2)) BresenhamLine(x1, y1, x2, y2, colour);
 }
 
 void StretchSprite(uint16_t x, uint16_t y, uint16_t w, uint16_t h, pc::FarPtr image,

@@ -64,11 +64,49 @@ void SlopeLinePoints(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                      const std::function<void(int32_t x, int32_t y)>& plot);
 // Integer Bresenham line; expects non-negative coordinates.
 void BresenhamLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
+// The points BresenhamLine plots, in its order, for a drawer with a pixel operation of its own
+// (the unchained mode's LineX).
+void BresenhamLinePoints(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                         const std::function<void(int16_t x, int16_t y)>& plot);
 // The part of the line inside the clip window, drawn with BresenhamLine.
 void ClippedLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
+// ClippedLine's clipping alone: moves the endpoints onto the window's border; false when
+// nothing is to be drawn.
+bool ClipLine(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2);
 // The image (imageHeight rows of imageWidth bytes) scaled to w x h at (x, y); colour 0 is
 // transparent.
 void StretchSprite(uint16_t x, uint16_t y, uint16_t w, uint16_t h, pc::FarPtr image,
                    uint16_t imageWidth, uint16_t imageHeight);
+
+// --- 16-colour planar SVGA modes (planar.cpp) ---
+// Four bit planes larger than the 64 KiB window, reached through the ET4000 bank register.
+// The byte of pixel (x, y) in each plane is at A = y * PlanarBytesPerLine + x / 8 + PlanarStart
+// (bank A >> 16, window offset A & 0xFFFF), the pixel itself bit 7 - x % 8. Nothing is checked,
+// everything wraps through the banks, and no operation selects bank 0 again.
+
+extern uint32_t PlanarStart;
+extern uint16_t PlanarBytesPerLine;
+extern pc::FarPtr RomFont16Ptr;
+
+// Sets the mode through the BIOS, reads the 8x16 font pointer, and leaves write mode 0 with
+// set/reset enabled for all planes and all planes writable.
+void SetPlanarMode(uint8_t mode);
+// Display start (CRTC 0x0D, 0x0C, then the extended 0x33) and the base of all addresses.
+void SetPlanarStart(uint32_t start);
+// maxX is the last pixel column of a line.
+void SetPlanarWidth(uint16_t maxX);
+// A w x h rectangle at (x, y), x and w in whole bytes, to or from `buffer`: plane 3's rows
+// first, then planes 2, 1 and 0, without gaps.
+void SaveBlock(uint16_t x, uint16_t y, uint16_t w, uint16_t h, pc::FarPtr buffer);
+void RestoreBlock(uint16_t x, uint16_t y, uint16_t w, uint16_t h, pc::FarPtr buffer);
+// The centre 64 x 64 of a 128 x 128 four-plane block (16 bytes a row) doubled into another.
+void ZoomBlock(pc::FarPtr source, pc::FarPtr dest);
+// Horizontal pixel panning, 0..7.
+void SetPanning(uint8_t pixels);
+// Lines and pixels through set/reset and the bit mask (colour: low four bits).
+void PlanarLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
+void PlanarPixel(uint16_t x, uint16_t y, uint8_t colour);
+// Colour 0 into four 64 KiB banks of all planes.
+void ClearPlanes();
 
 }  // namespace vga

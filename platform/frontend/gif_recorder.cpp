@@ -35,7 +35,7 @@ GifRecorder::~GifRecorder() { Abort(); }
 
 bool GifRecorder::Open(const std::string& path, std::string* error) {
   Abort();
-  int fd = CreateTempFileBeside(path, &temp_path_, error);
+  int fd = OpenOutputFile(path, &temp_path_, error);
   if (fd < 0) return false;
   int gif_error = 0;
   gif_ = EGifOpenFileHandle(fd, &gif_error);

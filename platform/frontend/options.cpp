@@ -1,45 +1,70 @@
 #include "platform/frontend/options.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <iterator>
-#include <cstdlib>
 #include <string_view>
 
 #include "platform/clock.h"
 
 namespace pc::frontend {
 
+namespace {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Plain unsigned decimal digits only: no sign, no spaces, no base prefix.
+bool ParseDigits(std::string_view text, int64_t limit, int64_t* out) {
+  if (text.empty() || text.size() > 18) return false;
+  int64_t v = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v > limit) return false;
+  *out = v;
+  return true;
+}
+}  // namespace
+
 bool ParseSeconds(const std::string& text, int64_t* ns) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const double s = std::strtod(text.c_str(), &end);
-  if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(s) || s < 0 || s > 1e9)
-    return false;
-  *ns = static_cast<int64_t>(std::llround(s * kNsPerSecond));
+  // DIGITS, DIGITS.DIGITS or .DIGITS, exact to the nanosecond (further digits round half up).
+  const size_t dot = text.find('.');
+  const std::string_view whole = std::string_view(text).substr(0, dot);
+  const std::string_view fraction =
+      dot == std::string::npos ? std::string_view{} : std::string_view(text).substr(dot + 1);
+  if (whole.empty() && fraction.empty()) return false;
+  if (dot != std::string::npos && fraction.empty()) return false;
+  int64_t seconds = 0;
+  if (!whole.empty() && !ParseDigits(whole, 1'000'000'000, &seconds)) return false;
+  int64_t sub = 0, scale = kNsPerSecond;
+  bool round_up = false;
+  for (size_t i = 0; i < fraction.size(); ++i) {
+    if (!IsDigit(fraction[i])) return false;
+    if (i < 9) {
+      scale /= 10;
+      sub += (fraction[i] - '0') * scale;
+    } else if (i == 9) {
+      round_up = fraction[i] >= '5';
+    }
+  }
+  *ns = seconds * kNsPerSecond + sub + (round_up ? 1 : 0);
   return true;
 }
 
 bool ParseTimeOfDay(const std::string& text, int64_t* ns) {
-  int h = 0, m = 0, s = 0;
-  char tail = 0;
-  if (text.size() != 8 || std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &h, &m, &s, &tail) != 3 ||
-      text[2] != ':' || text[5] != ':')
+  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return false;
+  int64_t h = 0, m = 0, s = 0;
+  const std::string_view t(text);
+  if (!ParseDigits(t.substr(0, 2), 23, &h) || !ParseDigits(t.substr(3, 2), 59, &m) ||
+      !ParseDigits(t.substr(6, 2), 59, &s))
     return false;
-  if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return false;
-  *ns = ((int64_t{h} * 60 + m) * 60 + s) * kNsPerSecond;
+  *ns = ((h * 60 + m) * 60 + s) * kNsPerSecond;
   return true;
 }
 
 namespace {
 bool ParseInt(const std::string& text, int lo, int hi, int* out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (errno != 0 || end != text.c_str() + text.size() || v < lo || v > hi) return false;
+  int64_t v = 0;
+  if (!ParseDigits(text, hi, &v) || v < lo) return false;
   *out = static_cast<int>(v);
   return true;
 }
@@ -113,6 +138,7 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
                                                [&](const TextOption& t) { return arg == t.name; });
                text != std::end(kTexts)) {
       if (!need_value()) return false;
+      if (value.empty()) return bad_value("a path");
       o->*text->field = value;
     } else if (arg == "--until") {
       if (!need_value()) return false;
@@ -145,8 +171,13 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
   return true;
 }
 
-std::string HelpText(const std::string& program) {
-  return "Usage: " + program + " [options]\n"
+std::string HelpText(const std::string& program, const std::string& shows,
+                     const std::string& keys) {
+  std::string about;
+  if (!shows.empty()) about = program + ": " + shows + "\n";
+  if (!keys.empty()) about += "Keys: " + keys + "\n";
+  if (!about.empty()) about += "\n";
+  return about + "Usage: " + program + " [options]\n"
          "Runs " + program + " on an emulated VGA PC, in a window unless --headless.\n"
          "\n"
          "  --headless             no window and no audio device; virtual time\n"

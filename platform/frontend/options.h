@@ -37,9 +37,12 @@ struct Options {
 // Parses argv. On a bad option returns false with *error set to one line (without the
 // program name).
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
-std::string HelpText(const std::string& program);
+// The usage text: what the program shows and its keys first (when given), then the options.
+std::string HelpText(const std::string& program, const std::string& shows = {},
+                     const std::string& keys = {});
 
-// "SECONDS" (decimal) to ns; "HH:MM:SS" to ns since midnight.
+// "SECONDS" (plain decimal digits with an optional fraction) to ns; "HH:MM:SS" (two digits
+// each) to ns since midnight. Signs, spaces, exponents and base prefixes are refused.
 bool ParseSeconds(const std::string& text, int64_t* ns);
 bool ParseTimeOfDay(const std::string& text, int64_t* ns);
 

@@ -124,7 +124,7 @@ bool WritePng(const std::string& path, const pc::Frame& frame, std::string* erro
     return false;
   }
   std::string temp_path;
-  int fd = CreateTempFileBeside(path, &temp_path, error);
+  int fd = OpenOutputFile(path, &temp_path, error);
   if (fd < 0) return false;
   FILE* file = fdopen(fd, "wb");
   if (!file) {

@@ -1,9 +1,14 @@
 #include "platform/frontend/script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "platform/frontend/options.h"
@@ -49,15 +54,62 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// Length of the well-formed UTF-8 character at the start of S, or 0.
+size_t Utf8Length(std::string_view s) {
+  const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = b(0);
+  size_t n = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+  if (lead >= 0xF5) n = 0;
+  if (n == 0 || s.size() < n) return 0;
+  for (size_t i = 1; i < n; ++i)
+    if ((b(i) & 0xC0) != 0x80) return 0;
+  // No overlong forms, no surrogates, nothing beyond U+10FFFF.
+  if ((lead == 0xE0 && b(1) < 0xA0) || (lead == 0xED && b(1) >= 0xA0) ||
+      (lead == 0xF0 && b(1) < 0x90) || (lead == 0xF4 && b(1) >= 0x90))
+    return 0;
+  return n;
+}
+
+// An optional '-' and decimal digits, within +/-100000.
 bool ParseInt(std::string_view s, int* out) {
-  std::string text(s);
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || errno != 0 || *end != 0 || v < -100000 || v > 100000) return false;
-  *out = static_cast<int>(v);
+  const bool negative = !s.empty() && s.front() == '-';
+  if (negative) s.remove_prefix(1);
+  if (s.empty() || s.size() > 6) return false;
+  int v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v > 100000) return false;
+  *out = negative ? -v : v;
   return true;
 }
+
+// A short, printable excerpt of script text for a message: control characters and broken UTF-8
+// as \xNN, never a character cut in half.
+std::string Quoted(std::string_view text) {
+  constexpr int kMaxCharacters = 40;
+  std::string out = "'";
+  int shown = 0;
+  while (!text.empty() && shown < kMaxCharacters) {
+    const auto c = static_cast<unsigned char>(text.front());
+    size_t n = c >= 0x20 && c < 0x7F ? 1 : c >= 0x80 ? Utf8Length(text) : 0;
+    if (n == 2 && c == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0) n = 0;  // C1 controls
+    if (n > 0) {
+      out.append(text.substr(0, n));
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+      n = 1;
+    }
+    text.remove_prefix(n);
+    ++shown;
+  }
+  if (!text.empty()) out += "...";
+  return out + "'";
+}
+
 }  // namespace
 
 bool KeyForChar(char c, uint8_t* character, uint8_t* scan) {
@@ -91,6 +143,34 @@ bool KeyByName(std::string_view name, uint8_t* character, uint8_t* scan) {
     }
   }
   return name.size() == 1 && KeyForChar(name[0], character, scan);
+}
+
+bool ReadScriptFile(const std::string& path, std::string* text, std::string* error) {
+  const auto fail = [&](const std::string& why) {
+    *error = "cannot read script '" + path + "': " + why;
+    return false;
+  };
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(std::strerror(errno));
+  text->clear();
+  char buffer[65536];
+  for (;;) {
+    // Interrupted (by a signal that ends the run) is a failure too.
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      const int e = errno;
+      close(fd);
+      return fail(std::strerror(e));
+    }
+    if (n == 0) break;
+    if (text->size() + static_cast<size_t>(n) > kMaxScriptBytes) {
+      close(fd);
+      return fail("larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB");
+    }
+    text->append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
 }
 
 bool ParseScript(std::string_view text, std::vector<ScriptEvent>* events, std::string* error) {
@@ -128,12 +208,16 @@ bool ParseScript(std::string_view text, std::vector<ScriptEvent>* events, std::s
     e.time_ns = t;
     e.line = line_no;
     if (verb == "key") {
-      if (!KeyByName(args, &e.character, &e.scan)) return fail("unknown key '" + std::string(args) + "'");
+      if (!KeyByName(args, &e.character, &e.scan)) return fail("unknown key " + Quoted(args));
       events->push_back(e);
     } else if (verb == "type") {
       if (args.size() < 2 || args.front() != '"' || args.back() != '"') return fail("type needs \"TEXT\"");
-      for (char c : args.substr(1, args.size() - 2)) {
-        if (!KeyForChar(c, &e.character, &e.scan)) return fail(std::string("cannot type '") + c + "'");
+      const std::string_view text = args.substr(1, args.size() - 2);
+      for (size_t i = 0; i < text.size(); ++i) {
+        if (!KeyForChar(text[i], &e.character, &e.scan)) {
+          const std::string_view rest = text.substr(i);
+          return fail("cannot type " + Quoted(rest.substr(0, std::max<size_t>(1, Utf8Length(rest)))));
+        }
         events->push_back(e);
       }
     } else if (verb == "mouse") {
@@ -158,7 +242,7 @@ bool ParseScript(std::string_view text, std::vector<ScriptEvent>* events, std::s
       e.type = ScriptEvent::Type::kQuit;
       events->push_back(e);
     } else {
-      return fail("unknown event '" + std::string(verb) + "'");
+      return fail("unknown event " + Quoted(verb));
     }
   }
   std::stable_sort(events->begin(), events->end(),

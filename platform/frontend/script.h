@@ -25,6 +25,11 @@ struct ScriptEvent {
   int line = 0;
 };
 
+// Reads a script file whole. On failure (no such file, a directory, a read error, more than
+// kMaxScriptBytes) returns false with *error one line naming PATH.
+constexpr size_t kMaxScriptBytes = size_t{16} << 20;
+bool ReadScriptFile(const std::string& path, std::string* text, std::string* error);
+
 // Events sorted by time (stable: same-time events keep their order). On error returns false
 // with *error = "LINE: what is wrong".
 bool ParseScript(std::string_view text, std::vector<ScriptEvent>* events, std::string* error);

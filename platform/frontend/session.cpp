@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "platform/frontend/png_writer.h"
+#include "platform/frontend/temp_file.h"
 
 namespace pc::frontend {
 
@@ -25,7 +27,43 @@ Session::Session(const Options& options, std::string program, std::vector<Script
 
 Session::~Session() = default;
 
+namespace {
+
+// Two outputs under one name would overwrite each other; compared as the files they become.
+bool CheckDistinctOutputs(const Options& o, std::string* error) {
+  std::vector<std::pair<std::string, std::string>> outputs;  // option, path
+  if (!o.capture_dir.empty()) outputs.emplace_back("--capture", o.capture_dir);
+  if (!o.record_path.empty()) outputs.emplace_back("--record", o.record_path);
+  if (!o.audio_path.empty()) outputs.emplace_back("--audio", o.audio_path);
+  for (const Shot& shot : o.shots) outputs.emplace_back("--shot", shot.path);
+  std::vector<std::filesystem::path> seen;
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    // A device or FIFO takes any number of streams (two outputs into /dev/null are fine).
+    if (IsStreamPath(outputs[i].second)) {
+      seen.emplace_back();
+      continue;
+    }
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(outputs[i].second, ec);
+    if (!ec) p = std::filesystem::weakly_canonical(p, ec);
+    if (ec) p = std::filesystem::path(outputs[i].second).lexically_normal();
+    if (!p.has_filename()) p = p.parent_path();  // "out/" is "out"
+    for (size_t j = 0; j < i; ++j) {
+      if (!seen[j].empty() && seen[j] == p) {
+        *error = "'" + outputs[i].second + "' is named for two outputs (" + outputs[j].first +
+                 (outputs[j].first == outputs[i].first ? " twice" : " and " + outputs[i].first) + ")";
+        return false;
+      }
+    }
+    seen.push_back(p);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool Session::Open(std::string* error) {
+  if (!CheckDistinctOutputs(options_, error)) return false;
   if (!options_.capture_dir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(options_.capture_dir, ec);
@@ -34,6 +72,10 @@ bool Session::Open(std::string* error) {
       return false;
     }
   }
+  // A shot is written only when its time comes: find out now whether it can be (after the
+  // capture directory exists, which may hold it).
+  for (const Shot& shot : options_.shots)
+    if (!CheckOutputPath(shot.path, error)) return false;
   if (!options_.record_path.empty()) {
     gif_ = std::make_unique<GifRecorder>();
     if (!gif_->Open(options_.record_path, error)) return false;
@@ -73,7 +115,8 @@ void Session::Poll(Machine& m) {
       window_->Pump(*this, m.mouse.installed() && m.mouse.in_use());
     }
   }
-  if (quit_ || interrupted) throw ProgramExit{interrupted ? 130 : 0};
+  if (interrupted) throw ProgramExit{128 + interrupted};
+  if (quit_) throw ProgramExit{0};
   if (options_.until_ns && now >= *options_.until_ns) throw ProgramExit{0};
 }
 

@@ -39,7 +39,8 @@ class Session : public Host, private InputSink {
   // Removes what is half-written.
   void Abort();
 
-  // Set from a signal handler.
+  // The first terminating signal caught (SIGINT, SIGTERM, SIGHUP), set by its handler; the run
+  // then ends with exit code 128 + that number.
   static volatile std::sig_atomic_t interrupted;
 
  private:

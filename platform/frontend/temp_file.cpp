@@ -1,6 +1,8 @@
 #include "platform/frontend/temp_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,12 +11,23 @@
 #include <vector>
 
 namespace pc::frontend {
+namespace {
+
+enum class Target { kNew, kRegular, kDirectory, kStream };
+
+Target TargetOf(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return Target::kNew;
+  if (S_ISREG(st.st_mode)) return Target::kRegular;
+  if (S_ISDIR(st.st_mode)) return Target::kDirectory;
+  return Target::kStream;
+}
 
 int CreateTempFileBeside(const std::string& path, std::string* temp_path, std::string* error) {
   const std::string pattern = path + ".tmp-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  const int fd = mkstemp(name.data());
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
     if (error) *error = path + ": cannot create file: " + std::strerror(errno);
     return -1;
@@ -25,6 +38,39 @@ int CreateTempFileBeside(const std::string& path, std::string* temp_path, std::s
   return fd;
 }
 
+}  // namespace
+
+bool IsStreamPath(const std::string& path) { return TargetOf(path) == Target::kStream; }
+
+int OpenOutputFile(const std::string& path, std::string* temp_path, std::string* error) {
+  temp_path->clear();
+  switch (TargetOf(path)) {
+    case Target::kDirectory:
+      if (error) *error = path + ": cannot write: is a directory";
+      return -1;
+    case Target::kStream: {
+      const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd < 0 && error) *error = path + ": cannot open: " + std::strerror(errno);
+      return fd;
+    }
+    case Target::kNew:
+    case Target::kRegular:
+      break;
+  }
+  return CreateTempFileBeside(path, temp_path, error);
+}
+
+bool CheckOutputPath(const std::string& path, std::string* error) {
+  const Target target = TargetOf(path);
+  if (target == Target::kStream) return true;  // opened when written; a FIFO would block here
+  std::string temp_path;
+  const int fd = OpenOutputFile(path, &temp_path, error);
+  if (fd < 0) return false;
+  close(fd);
+  DiscardTempFile(&temp_path);
+  return true;
+}
+
 void DiscardTempFile(std::string* temp_path) {
   if (temp_path->empty()) return;
   std::remove(temp_path->c_str());
@@ -33,7 +79,7 @@ void DiscardTempFile(std::string* temp_path) {
 
 bool FinishTempFile(std::string* temp_path, const std::string& path, std::string* failure,
                     std::string* error) {
-  if (failure->empty() && std::rename(temp_path->c_str(), path.c_str()) != 0) {
+  if (failure->empty() && !temp_path->empty() && std::rename(temp_path->c_str(), path.c_str()) != 0) {
     *failure = path + ": cannot rename the finished file into place: " + std::strerror(errno);
   }
   const bool ok = failure->empty();

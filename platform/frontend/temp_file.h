@@ -1,22 +1,31 @@
 // Output files are written under a temporary name beside their final path and renamed into
 // place only when complete, so an interrupted or failed run leaves nothing half-written.
+// A path that names something other than a regular file (a device such as /dev/null, a FIFO)
+// is written directly instead: renaming over it would replace the device.
 #pragma once
 
 #include <string>
 
 namespace pc::frontend {
 
-// Creates and opens PATH.tmp-XXXXXX next to PATH. Returns the descriptor, or -1 with a message
-// in *error.
-int CreateTempFileBeside(const std::string& path, std::string* temp_path, std::string* error);
+// Opens PATH for an output: a regular or new file through PATH.tmp-XXXXXX next to it (its name
+// in *temp_path), anything else that exists directly (*temp_path left empty). Returns the
+// descriptor, or -1 with a message in *error (a directory is refused).
+int OpenOutputFile(const std::string& path, std::string* temp_path, std::string* error);
+
+// Whether OpenOutputFile would succeed, without leaving anything behind or blocking on a FIFO.
+bool CheckOutputPath(const std::string& path, std::string* error);
+
+// True when PATH exists and is neither a regular file nor a directory.
+bool IsStreamPath(const std::string& path);
 
 // Removes a temporary file that will not be finished (nothing when *temp_path is empty) and
 // clears *temp_path.
 void DiscardTempFile(std::string* temp_path);
 
-// Ends a temporary file: when *failure is empty it is renamed to PATH (a failed rename becomes the
-// failure); otherwise, or then, it is removed and *failure copied to *error. Clears *temp_path.
-// Returns true when the file is in place.
+// Ends an output: when *failure is empty a temporary file is renamed to PATH (a failed rename
+// becomes the failure); otherwise, or then, it is removed and *failure copied to *error. Clears
+// *temp_path. Returns true when the output is complete.
 bool FinishTempFile(std::string* temp_path, const std::string& path, std::string* failure,
                     std::string* error);
 

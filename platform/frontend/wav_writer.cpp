@@ -49,7 +49,7 @@ bool WavWriter::Open(const std::string& path, int sample_rate, std::string* erro
     if (error) *error = path + ": invalid sample rate " + std::to_string(sample_rate);
     return false;
   }
-  int fd = CreateTempFileBeside(path, &temp_path_, error);
+  int fd = OpenOutputFile(path, &temp_path_, error);
   if (fd < 0) return false;
   file_ = fdopen(fd, "wb");
   if (!file_) {
@@ -61,9 +61,11 @@ bool WavWriter::Open(const std::string& path, int sample_rate, std::string* erro
   path_ = path;
   error_.clear();
   data_bytes_ = 0;
-  // Sizes are zero until Finish patches them.
+  // Sizes are zero until Finish patches them; a pipe cannot be patched, so it is told the
+  // largest size, as streamed WAV usually is.
+  seekable_ = lseek(fd, 0, SEEK_CUR) >= 0;
   uint8_t header[kHeaderBytes];
-  FillHeader(header, sample_rate, 0);
+  FillHeader(header, sample_rate, seekable_ ? 0 : static_cast<uint32_t>(kMaxDataBytes));
   if (std::fwrite(header, 1, sizeof header, file_) != sizeof header) {
     error_ = path_ + ": cannot write: " + std::strerror(errno);
   }
@@ -94,7 +96,9 @@ bool WavWriter::Finish(std::string* error) {
     if (error) *error = "no WAV file is open";
     return false;
   }
-  if (error_.empty()) {
+  if (error_.empty() && !seekable_) {
+    if (std::fflush(file_) != 0) error_ = path_ + ": cannot write: " + std::strerror(errno);
+  } else if (error_.empty()) {
     uint8_t size[4];
     Put32(size, static_cast<uint32_t>(data_bytes_ + (kHeaderBytes - 8)));
     bool ok = std::fseek(file_, 4, SEEK_SET) == 0 && std::fwrite(size, 1, 4, file_) == 4;

@@ -32,6 +32,7 @@ class WavWriter {
   std::string temp_path_;
   std::string error_;
   uint64_t data_bytes_ = 0;
+  bool seekable_ = true;
 };
 
 }  // namespace pc::frontend

@@ -14,6 +14,7 @@ bool Vga::SetMode(uint8_t mode_byte, Memory& memory) {
   VideoTiming timing;
   Kind kind;
   int width, height, columns, rows, char_height;
+  uint8_t line_words = 0x28;  // CRTC offset register
   switch (mode) {
     case 0x03: kind = Kind::kText; width = 720; height = 400; columns = 80; rows = 25; char_height = 16; break;
     case 0x13: kind = Kind::kPacked256; width = 320; height = 200; columns = 40; rows = 25; char_height = 8; break;
@@ -24,6 +25,13 @@ bool Vga::SetMode(uint8_t mode_byte, Memory& memory) {
     case 0x12:
       kind = Kind::kPlanar16; width = 640; height = 480; columns = 80; rows = 30; char_height = 16;
       timing.lines = 525; timing.active_lines = 480; timing.vsync_start = 490; timing.vsync_end = 492;
+      break;
+    case kModePlanar1024x768:
+      // The VESA 1024 x 768 timing at 60 Hz: 65 MHz, 1344 dots x 806 lines.
+      kind = Kind::kPlanar16; width = 1024; height = 768; columns = 128; rows = 48; char_height = 16;
+      timing.dot_clock_hz = 65'000'000.0; timing.dots_per_line = 1344; timing.active_dots = 1024;
+      timing.lines = 806; timing.active_lines = 768; timing.vsync_start = 771; timing.vsync_end = 777;
+      line_words = 1024 / 16;
       break;
     default: return false;
   }
@@ -41,7 +49,7 @@ bool Vga::SetMode(uint8_t mode_byte, Memory& memory) {
   latch_.fill(0);
   graphics.regs[8] = 0xFF;
   graphics.regs[7] = 0x0F;
-  crtc.regs[0x13] = 0x28;
+  crtc.regs[0x13] = line_words;
   attribute.regs[0x12] = 0x0F;  // colour plane enable
   switch (kind) {
     case Kind::kText:
@@ -79,7 +87,8 @@ bool Vga::SetMode(uint8_t mode_byte, Memory& memory) {
     if (kind == Kind::kText) {
       for (uint32_t a = layout::kTextScreen; a < layout::kTextScreen + 0x8000; a += 2) memory.WriteW(a, 0x0720);
     } else {
-      std::fill(vram_.begin(), vram_.begin() + 4 * 65536, 0);
+      // A line of the large planar mode is 128 bytes a plane: its picture passes the first bank.
+      std::fill(vram_.begin(), vram_.begin() + (width > 640 ? kVramBytes : 4 * 65536), 0);
     }
   }
   memory.SetBda(bda::kVideoMode, mode);

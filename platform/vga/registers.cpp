@@ -66,7 +66,7 @@ uint8_t Vga::ReadPort(uint16_t port, int64_t now_ns) {
       const int line = static_cast<int>(dot / timing_.dots_per_line);
       const int column = static_cast<int>(dot % timing_.dots_per_line);
       uint8_t status = 0;
-      if (line >= timing_.active_lines || column >= 640) status |= 0x01;
+      if (line >= timing_.active_lines || column >= timing_.active_dots) status |= 0x01;
       if (line >= timing_.vsync_start && line < timing_.vsync_end) status |= 0x08;
       return status;
     }

@@ -2,17 +2,29 @@
 // 256-colour modes: the pixel byte is the DAC index. 16-colour and text modes: the 4-bit colour,
 // shown through the attribute palette onto the DAC.
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstring>
+#include <vector>
 
 #include "platform/memory.h"
 #include "platform/vga/vga.h"
 
 namespace pc {
+namespace {
+// Bit 7 - i of a plane byte to bit 0 of byte i: the leftmost pixel comes first.
+constexpr std::array<uint64_t, 256> kSpreadBits = [] {
+  std::array<uint64_t, 256> table{};
+  for (int b = 0; b < 256; ++b)
+    for (int i = 0; i < 8; ++i) table[b] |= static_cast<uint64_t>((b >> (7 - i)) & 1) << (8 * i);
+  return table;
+}();
+}  // namespace
 
 void Vga::Scanout(const Memory& memory, Frame* frame) const {
   frame->width = width_;
   frame->height = height_;
-  frame->pixels.assign(static_cast<size_t>(width_) * height_, 0);
+  frame->pixels.resize(static_cast<size_t>(width_) * height_);  // every pixel is written below
   switch (kind_) {
     case Kind::kText: ScanoutText(memory, frame); break;
     case Kind::kPacked256: ScanoutPacked256(frame); break;
@@ -34,37 +46,56 @@ void Vga::FillPalette16(Frame* frame) const {
 }
 
 // Chained or not (chain-4 only changes how the CPU reaches the planes), a 256-colour line is
-// the bytes of the four interleaved planes in order.
+// the bytes of the four interleaved planes in order, four pixels per memory address.
 void Vga::ScanoutPacked256(Frame* frame) const {
-  // Stride: the offset register counts 8-byte units of the interleaved memory per line.
-  const uint32_t stride = uint32_t{crtc.regs[0x13]} * 8;
-  const uint32_t base = crtc.DisplayStart() * 4;
+  // The CRTC counts character addresses; doubleword (CRTC 0x14 bit 6) or word mode (CRTC 0x17
+  // bit 6 clear) moves them onto every fourth or second memory address. Chained memory is held
+  // packed (CPU address a at vram[a]), so there the doubleword step is already taken out.
+  int shift = (crtc.regs[0x14] & 0x40) ? 2 : (crtc.regs[0x17] & 0x40) ? 0 : 1;
+  if (sequencer.chain4()) shift -= 2;
+  auto address = [shift](uint32_t counter) {
+    return (shift >= 0 ? counter << shift : counter >> -shift) & (kVramBytes / 4 - 1);
+  };
+  // The offset register counts two character addresses per unit.
+  const uint32_t stride = uint32_t{crtc.regs[0x13]} * 2;
+  const uint32_t start = crtc.DisplayStart();
   for (int y = 0; y < height_; ++y) {
-    const uint32_t row = (base + static_cast<uint32_t>(y) * stride) & (kVramBytes - 1);
+    const uint32_t line = start + static_cast<uint32_t>(y) * stride;
     uint8_t* out = &frame->pixels[static_cast<size_t>(y) * width_];
-    if (row + width_ <= kVramBytes) {
+    const uint32_t row = 4 * address(line);
+    if (shift == 0 && row + width_ <= kVramBytes) {
       std::copy_n(&vram_[row], width_, out);
-    } else {  // the row wraps round the end of video memory
-      for (int x = 0; x < width_; ++x) out[x] = vram_[(row + x) & (kVramBytes - 1)];
+      continue;
+    }
+    for (int x = 0; x < width_; x += 4) {  // spaced out, or wrapping round the end of memory
+      const uint32_t a = 4 * address(line + static_cast<uint32_t>(x) / 4);
+      for (int p = 0; p < 4 && x + p < width_; ++p) out[x + p] = vram_[a + p];
     }
   }
   frame->palette = dac.rgb;
 }
 
+// A line starts at display start + y * offset (in plane bytes; the offset register counts
+// words), shifted left by the pixel panning: the line shows pixels pan .. pan + width - 1 of it.
 void Vga::ScanoutPlanar(Frame* frame) const {
   const uint32_t stride = uint32_t{crtc.regs[0x13]} * 2;
   const uint32_t start = crtc.DisplayStart();
   const uint8_t enable = attribute.regs[0x12] & 0x0F;
+  // Values 8..15 shift as their low three bits in the 8-dot graphics modes.
+  const int pan = attribute.regs[0x13] & 7;
+  const int bytes = width_ / 8 + 1;  // one more for the pixels panned in from the right
+  std::vector<uint8_t> line(static_cast<size_t>(bytes) * 8);
   for (int y = 0; y < height_; ++y) {
     const uint32_t row = start + static_cast<uint32_t>(y) * stride;
-    uint8_t* out = &frame->pixels[static_cast<size_t>(y) * width_];
-    for (int x = 0; x < width_; ++x) {
-      const uint32_t po = (row + static_cast<uint32_t>(x) / 8) & (kVramBytes / 4 - 1);
-      const int bit = 7 - (x & 7);
-      uint8_t c = 0;
-      for (int p = 0; p < 4; ++p) c |= static_cast<uint8_t>(((vram_[4 * po + p] >> bit) & 1) << p);
-      out[x] = c & enable;
+    // Eight pixels at a time: each plane byte spread to one bit of eight pixel bytes.
+    for (int b = 0; b < bytes; ++b) {
+      const uint8_t* planes = &vram_[4 * ((row + static_cast<uint32_t>(b)) & (kVramBytes / 4 - 1))];
+      const uint64_t eight = (kSpreadBits[planes[0]] | kSpreadBits[planes[1]] << 1 |
+                              kSpreadBits[planes[2]] << 2 | kSpreadBits[planes[3]] << 3) &
+                             (enable * 0x0101010101010101ull);
+      std::memcpy(&line[static_cast<size_t>(b) * 8], &eight, 8);  // little-endian: byte 0 is the left pixel
     }
+    std::copy_n(&line[static_cast<size_t>(pan)], width_, &frame->pixels[static_cast<size_t>(y) * width_]);
   }
   FillPalette16(frame);
 }

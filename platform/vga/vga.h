@@ -28,6 +28,7 @@ struct VideoTiming {
   int dots_per_line = 800;
   int lines = 449;        // 449: 70.086 Hz (200/350/400 lines); 525: 59.94 Hz (480 lines)
   int active_lines = 400;
+  int active_dots = 640;  // port 0x3DA bit 0 is clear on dots 0 .. active_dots - 1 of a line
   int vsync_start = 412;  // port 0x3DA bit 3 is set on lines vsync_start .. vsync_end - 1
   int vsync_end = 414;
 };
@@ -79,12 +80,17 @@ struct GraphicsController {
 };
 
 // Port 0x3C0 (write index/data alternately, reset by reading 0x3DA), 0x3C1 read.
+//   0x00..0x0F palette, 0x10 mode control, 0x12 colour plane enable, 0x13 horizontal pixel
+//   panning, 0x14 colour select.
 struct AttributeController {
   std::array<uint8_t, 0x15> regs{};
   uint8_t index = 0;
   bool expect_data = false;
   void Write(uint8_t v);
 };
+
+// ET4000 BIOS mode numbers beyond the standard VGA's.
+inline constexpr uint8_t kModePlanar1024x768 = 0x37;  // 16 colours, four planes of 96 KiB
 
 class Vga {
  public:
@@ -106,6 +112,9 @@ class Vga {
   // caller), or null when the window goes through the planes.
   uint8_t* ChainedWriteBank() {
     return sequencer.chain4() ? &vram_[uint32_t{write_bank()} << 16] : nullptr;
+  }
+  const uint8_t* ChainedReadBank() const {
+    return sequencer.chain4() ? &vram_[uint32_t{read_bank()} << 16] : nullptr;
   }
 
   // INT 10h AH = 0. Returns false for a mode we do not know (nothing changes then).

@@ -57,6 +57,14 @@ void Vga::WriteWindow(uint16_t offset, uint8_t v) {
   }
   const uint32_t po = PlaneOffset(offset);
   const auto& gc = graphics.regs;
+  // The unchained 256-colour mode's plain write (write mode 0, no set/reset, rotation, logical
+  // function or bit mask): the byte goes as it is into every plane the map mask selects.
+  if ((gc[5] & 3) == 0 && (gc[1] & 0x0F) == 0 && gc[3] == 0 && gc[8] == 0xFF) {
+    const uint8_t planes = sequencer.map_mask();
+    for (int p = 0; p < 4; ++p)
+      if ((planes >> p) & 1) vram_[4 * po + p] = v;
+    return;
+  }
   const uint8_t mode = gc[5] & 3;
   const uint8_t function = (gc[3] >> 3) & 3;
   uint8_t mask = gc[8];

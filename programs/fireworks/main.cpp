@@ -5,7 +5,11 @@
 #include "programs/fireworks/picture.h"
 
 int main(int argc, char** argv) {
-  return pc::Run(argc, argv, "fireworks", [] {
+  static constexpr pc::ProgramInfo kInfo{
+      "fireworks", "accelerating particles, now and then a flying picture",
+      "any key ends",
+      "any key ends"};
+  return pc::Run(argc, argv, kInfo, [] {
     keys::StartUp(keys::Variant::kSilent);
     vga::StartUp(vga::kParticleCopy);
     picture::StartUp();

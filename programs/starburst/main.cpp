@@ -4,7 +4,11 @@
 #include "programs/starburst/starburst.h"
 
 int main(int argc, char** argv) {
-  return pc::Run(argc, argv, "starburst", [] {
+  static constexpr pc::ProgramInfo kInfo{
+      "starburst", "500 particles flying out of the centre, on two flipped pages",
+      "any key ends",
+      "any key ends"};
+  return pc::Run(argc, argv, kInfo, [] {
     keys::StartUp(keys::Variant::kSilent);
     vga::StartUp(vga::kParticleCopy);
     starburst::Main();

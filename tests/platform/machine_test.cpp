@@ -247,6 +247,10 @@ TEST(MachineMemory, UnchainedWritesGoThroughTheMapMaskAndShowInterleaved) {
   pc::Interrupt(0x10, r);
   pc::Out(0x3C4, 4);
   pc::Out(0x3C5, 0x06);  // chain-4 off: the unchained four-page mode
+  pc::Out(0x3D4, 0x14);
+  pc::Out(0x3D5, 0x00);  // doubleword addressing off
+  pc::Out(0x3D4, 0x17);
+  pc::Out(0x3D5, 0xE3);  // byte addressing
   pc::Out(0x3C4, 2);
   pc::Out(0x3C5, 0x02);  // plane 1 only
   pc::PokeB(0xA000, 0, 5);
@@ -261,6 +265,69 @@ TEST(MachineMemory, UnchainedWritesGoThroughTheMapMaskAndShowInterleaved) {
   pc::Out(0x3CE, 4);
   pc::Out(0x3CF, 1);
   EXPECT_EQ(pc::PeekB(0xA000, 0), 5);
+}
+
+// Unchained memory is scanned out at the addresses CRTC 0x14 (doubleword) and 0x17 (byte or
+// word mode) give: left as mode 0x13 sets them, only every fourth address is shown.
+TEST(MachineMemory, UnchainedScanOutTakesItsAddressingFromTheCrtc) {
+  struct Case {
+    uint8_t underline, mode_control;
+    int step;  // memory addresses per four pixels
+  };
+  const Case cases[] = {{0x40, 0xA3, 4}, {0x00, 0xA3, 2}, {0x00, 0xE3, 1}};
+  for (const Case& c : cases) {
+    MachineFixture pc_;
+    pc::Registers r{};
+    r.ax = 0x13;
+    pc::Interrupt(0x10, r);
+    pc::Out(0x3C4, 4);
+    pc::Out(0x3C5, 0x06);
+    pc::Out(0x3D4, 0x14);
+    pc::Out(0x3D5, c.underline);
+    pc::Out(0x3D4, 0x17);
+    pc::Out(0x3D5, c.mode_control);
+    pc::OutW(0x3C4, 0x0102);  // plane 0
+    for (uint16_t o = 0; o < 1024; ++o) pc::PokeB(0xA000, o, static_cast<uint8_t>(o % 251 + 1));
+    const pc::Frame& f = pc_.machine().Screen();
+    for (int group = 0; group < 80; group += 7) {
+      const int o = group * c.step;
+      EXPECT_EQ(f.pixels[static_cast<size_t>(4 * group)], o % 251 + 1) << c.step << " group " << group;
+      EXPECT_EQ(f.pixels[static_cast<size_t>(4 * group + 1)], 0) << c.step;
+    }
+    // The next line starts 80 character addresses on.
+    EXPECT_EQ(f.pixels[320], 80 * c.step % 251 + 1) << c.step;
+  }
+}
+}  // namespace
+
+namespace {
+TEST(MachineVideo, ReportsAColourVgaAndMode10ShowsItsSecondPageAtStart8000) {
+  MachineFixture pc_;
+  pc::Registers r{};
+  r.ax = 0x1A00;
+  pc::Interrupt(0x10, r);
+  EXPECT_EQ(pc::Lo(r.ax), 0x1A);
+  EXPECT_EQ(pc::Lo(r.bx), 0x08);
+  r = {};
+  r.ax = 0x10;
+  pc::Interrupt(0x10, r);
+  // Write mode 2: the byte written is the colour, the bit mask picks the pixel.
+  pc::Out(0x3CE, 5);
+  pc::Out(0x3CF, 2);
+  pc::Out(0x3CE, 8);
+  pc::Out(0x3CF, 0x80);
+  pc::PeekB(0xA000, 0x8000 + 80 * 349);
+  pc::PokeB(0xA000, 0x8000 + 80 * 349, 12);  // page 1, last row, first pixel
+  const pc::Frame& page0 = pc_.machine().Screen();
+  ASSERT_EQ(page0.height, 350);
+  EXPECT_EQ(page0.pixels[640 * 349], 0);
+  pc::OutW(0x3D4, 0x800C);
+  pc::OutW(0x3D4, 0x000D);
+  const pc::Frame& page1 = pc_.machine().Screen();
+  EXPECT_EQ(page1.pixels[640 * 349], 12);
+  EXPECT_EQ(page1.pixels[640 * 349 + 1], 0);
+  EXPECT_EQ(page1.palette[12 * 3], 63);  // light red through the attribute palette
+  EXPECT_EQ(page1.palette[12 * 3 + 1], 21);
 }
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/frontend/png_writer.h"
+#include "rom_fonts.h"
 
 namespace testing_support {
 
@@ -31,6 +32,15 @@ std::vector<pc::InterruptCall>& MachineFixture::TraceInterrupts() {
   return interrupts_;
 }
 
+int ExitCodeOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const pc::ProgramExit& e) {
+    return e.code;
+  }
+  ADD_FAILURE() << "the program went on";
+  return -1;
+}
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& dir) {
@@ -101,6 +111,25 @@ pc::Frame ReadPng(const std::string& path) {
   std::string error;
   EXPECT_TRUE(pc::frontend::ReadIndexedPng(path, &frame, &error)) << path << ": " << error;
   return frame;
+}
+
+std::string TextMismatch(const pc::Frame& frame, int x, int y, std::string_view text, uint8_t colour) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto ch = static_cast<unsigned char>(text[i]);
+    for (int row = 0; row < 8; ++row) {
+      for (int bit = 0; bit < 8; ++bit) {
+        const int px = x + static_cast<int>(i) * 8 + bit, py = y + row;
+        if (px < 0 || py < 0 || px >= frame.width || py >= frame.height) continue;
+        const bool lit = (pc::rom::kFont8x8[ch * 8u + row] >> (7 - bit)) & 1;
+        const uint8_t got = frame.pixels[static_cast<size_t>(py) * frame.width + px];
+        if (got != (lit ? colour : 0)) {
+          return "character " + std::to_string(i) + " ('" + std::string(1, text[i]) + "') at (" +
+                 std::to_string(px) + ", " + std::to_string(py) + "): colour " + std::to_string(got);
+        }
+      }
+    }
+  }
+  return "";
 }
 
 void ExpectGoldenFrame(const pc::Frame& frame, const std::string& name) {

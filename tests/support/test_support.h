@@ -2,7 +2,10 @@
 // back their PNG output.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/frame.h"
@@ -25,6 +28,9 @@ class MachineFixture {
   std::vector<pc::InterruptCall> interrupts_;
 };
 
+// Runs `f`, which must end the program (pc::ProgramExit); returns its exit code.
+int ExitCodeOf(const std::function<void()>& f);
+
 struct RunResult {
   int exit_code = -1;
   std::string out;  // standard output
@@ -44,6 +50,10 @@ pc::Frame ReadPng(const std::string& path);  // fails the test on error
 // Compares a frame with tests/golden/NAME.png by pixels and palette, not file bytes. A missing
 // golden is written and the test fails (look at it, then commit it); on a mismatch the frame is
 // left beside it as NAME-actual.png for a person to look at.
+// Whether the 8x8 cells of `text` from (x, y) on show the ROM font's glyphs in `colour` on
+// colour 0; empty when they do, else where they differ first.
+std::string TextMismatch(const pc::Frame& frame, int x, int y, std::string_view text, uint8_t colour);
+
 void ExpectGoldenFrame(const pc::Frame& frame, const std::string& name);
 
 }  // namespace testing_support

@@ -3,17 +3,7 @@
 # and ends cleanly; a shot taken from the window run is written.
 set -euo pipefail
 bin=$(cd "$1" && pwd)
-work=$(mktemp -d)
-xvfb=""
-trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free display number"; exit 1; }
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+source "$(dirname "$0")/virtual_display.sh" 90
 printf '1.5 key Esc\n' >"$work/script"
 start=$(date +%s.%N)
 if ! DISPLAY=$display "$bin/starburst" --script "$work/script" --shot "1.0=$work/window.png" \

@@ -1,0 +1,1 @@
+add_module(wire3d LIBS bgi)

@@ -1,0 +1,299 @@
+// Drawing in the 16-colour planar modes: the graphics controller stays in write mode 2 (the
+// byte written is the colour) with all four planes enabled; the bit mask picks the pixels of
+// a byte and the latches, loaded by a read, keep the others.
+//
+// Only the library draws into its pages, so it knows which bytes of a page are not 0: clearing
+// a page writes those and no others (a wireframe frame touches a few thousand of its 38400).
+#include "platform/bgi/graph.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/bgi/driver_file.h"
+#include "platform/pc.h"
+#include "platform/settings.h"
+
+namespace bgi {
+namespace {
+constexpr uint16_t kWindow = 0xA000;
+constexpr std::streamsize kMaxDriverBytes = 65536;
+
+struct State {
+  bool ready = false;
+  DriverMode mode;
+  int16_t result = grOk;
+  uint8_t colour = 15;
+  uint16_t active_page = 0;
+  uint8_t previous_bios_mode = 3;
+  pc::FarPtr font_lower, font_upper;  // characters 0..127 and 128..255, 8 bytes each
+  uint8_t bit_mask = 0xFF;            // as last written to the graphics controller
+  // Per page the window offsets written since it was last cleared, each once.
+  std::array<std::vector<uint16_t>, 4> written;
+  std::vector<bool> is_written = std::vector<bool>(0x10000);
+};
+State g;
+
+void Forget() {
+  for (auto& page : g.written) {
+    for (uint16_t o : page) g.is_written[o] = false;
+    page.clear();
+  }
+}
+
+void SetGraphics(uint8_t index, uint8_t value) {
+  pc::Out(0x3CE, index);
+  pc::Out(0x3CF, value);
+}
+
+// The graphics controller's index stays at the bit mask after InitGraph: a new mask is one
+// write to the data port.
+void SetBitMask(uint8_t mask) {
+  if (mask == g.bit_mask) return;
+  pc::Out(0x3CF, mask);
+  g.bit_mask = mask;
+}
+
+// Pixels `bits` of the byte at `offset` in colour `colour`.
+void WriteBits(uint16_t offset, uint8_t bits, uint8_t colour) {
+  if (!g.is_written[offset]) {
+    g.is_written[offset] = true;
+    g.written[g.active_page].push_back(offset);
+  }
+  SetBitMask(bits);
+  if (bits != 0xFF) (void)pc::PeekB(kWindow, offset);
+  pc::PokeB(kWindow, offset, colour);
+}
+
+uint16_t RowOffset(int32_t y) {
+  return static_cast<uint16_t>(uint32_t{g.active_page} * g.mode.page_bytes + uint32_t(y) * g.mode.bytes_per_line);
+}
+bool OnScreen(int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < g.mode.width && y < g.mode.height; }
+
+// Collects the pixels of one byte so that a run along a row costs one write.
+class PixelRun {
+ public:
+  explicit PixelRun(uint8_t colour) : colour_(colour) {}
+  ~PixelRun() { Flush(); }
+  void Add(int32_t x, int32_t y) {
+    const uint16_t offset = static_cast<uint16_t>(RowOffset(y) + x / 8);
+    const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+    if (bits_ != 0 && offset != offset_) Flush();
+    offset_ = offset;
+    bits_ |= bit;
+  }
+  void Flush() {
+    if (bits_ != 0) WriteBits(offset_, bits_, colour_);
+    bits_ = 0;
+  }
+
+ private:
+  uint8_t colour_;
+  uint16_t offset_ = 0;
+  uint8_t bits_ = 0;
+};
+
+void Fail(int16_t code, int16_t& driver, const std::string& why) {
+  g.result = code;
+  driver = code;
+  std::fprintf(stderr, "%s: graphics cannot start: %s\n", pc::CurrentSettings().program.c_str(), why.c_str());
+  std::fflush(stderr);
+}
+
+std::string Where(const std::string& dir) { return dir.empty() ? "the working directory" : "'" + dir + "'"; }
+
+bool Ready() {
+  if (!g.ready) g.result = grNoInitGraph;
+  return g.ready;
+}
+
+pc::Registers Bios(uint16_t ax, uint16_t bx = 0) {
+  pc::Registers r{};
+  r.ax = ax;
+  r.bx = bx;
+  pc::Interrupt(0x10, r);
+  return r;
+}
+}  // namespace
+
+void InitGraph(int16_t& GraphDriver, int16_t& GraphMode, const std::string& PathToDriver) {
+  g.ready = false;
+  if (GraphDriver == Detect) {
+    const pc::Registers r = Bios(0x1A00);
+    if (pc::Lo(r.ax) != 0x1A || (pc::Lo(r.bx) != 7 && pc::Lo(r.bx) != 8)) {
+      Fail(grNotDetected, GraphDriver, "no VGA found");
+      return;
+    }
+    GraphDriver = VGA;
+    GraphMode = VGAHi;
+  }
+  if (GraphDriver != VGA) {
+    Fail(grInvalidDriver, GraphDriver, "no driver for graphics driver " + std::to_string(GraphDriver));
+    return;
+  }
+  const std::filesystem::path file =
+      PathToDriver.empty() ? std::filesystem::path(kVgaDriverFile) : std::filesystem::path(PathToDriver) / kVgaDriverFile;
+  std::ifstream in(file, std::ios::binary);
+  std::error_code ec;
+  if (!in || std::filesystem::is_directory(file, ec)) {
+    Fail(grFileNotFound, GraphDriver, std::string("no driver file ") + kVgaDriverFile + " in " + Where(PathToDriver));
+    return;
+  }
+  std::string bytes;
+  bytes.resize(kMaxDriverBytes + 1);
+  in.read(bytes.data(), kMaxDriverBytes + 1);
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  Driver driver;
+  if (in.bad() || !DecodeDriver(bytes, &driver) || driver.number != VGA) {
+    Fail(grInvalidDriver, GraphDriver, "'" + file.string() + "' is not a driver file");
+    return;
+  }
+  const DriverMode* mode = nullptr;
+  for (const DriverMode& m : driver.modes)
+    if (m.mode == GraphMode) mode = &m;
+  if (mode == nullptr) {
+    Fail(grInvalidMode, GraphDriver,
+         "the driver in " + Where(PathToDriver) + " has no mode " + std::to_string(GraphMode));
+    return;
+  }
+
+  g.previous_bios_mode = pc::Lo(Bios(0x0F00).ax);
+  Bios(mode->bios_mode);
+  if (pc::Lo(Bios(0x0F00).ax) != mode->bios_mode) {
+    Fail(grNotDetected, GraphDriver, "the card does not offer the mode");
+    return;
+  }
+  (void)pc::In(0x3DA);  // the attribute controller expects an index now
+  for (uint8_t i = 0; i < 16; ++i) {
+    pc::Out(0x3C0, i);
+    pc::Out(0x3C0, driver.palette[i]);
+  }
+  pc::Out(0x3C0, 0x20);  // palette done: the screen shows again
+  pc::Out(0x3C4, 2);
+  pc::Out(0x3C5, 0x0F);
+  SetGraphics(1, 0x00);  // no set/reset
+  SetGraphics(3, 0x00);  // replace, no rotation
+  SetGraphics(5, 0x02);  // write mode 2
+  SetGraphics(8, 0xFF);
+  g.bit_mask = 0xFF;
+
+  const pc::Registers font = Bios(0x1130, 0x0300);
+  g.font_lower = pc::FarPtr{font.bp, font.es};
+  pc::Registers vector{};
+  vector.ax = 0x351F;
+  pc::Interrupt(0x21, vector);
+  g.font_upper = pc::FarPtr{vector.bx, vector.es};
+
+  Forget();  // the mode set cleared video memory
+  g.mode = *mode;
+  g.colour = 15;
+  g.active_page = 0;
+  g.result = grOk;
+  g.ready = true;
+}
+
+int16_t GraphResult() {
+  const int16_t r = g.result;
+  g.result = grOk;
+  return r;
+}
+
+int16_t GetMaxX() { return g.ready ? static_cast<int16_t>(g.mode.width - 1) : 0; }
+int16_t GetMaxY() { return g.ready ? static_cast<int16_t>(g.mode.height - 1) : 0; }
+
+void SetColor(uint16_t colour) { g.colour = static_cast<uint8_t>(colour & 0x0F); }
+uint16_t GetColor() { return g.colour; }
+
+void PutPixel(int16_t x, int16_t y, uint16_t colour) {
+  if (!Ready() || !OnScreen(x, y)) return;
+  WriteBits(static_cast<uint16_t>(RowOffset(y) + x / 8), static_cast<uint8_t>(0x80 >> (x & 7)),
+            static_cast<uint8_t>(colour & 0x0F));
+}
+
+void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  if (!Ready()) return;
+  // Integer Bresenham over every point of the line; the points on the screen form one stretch,
+  // so the walk ends once it has left the screen again.
+  const int32_t dx = std::abs(int32_t{x2} - x1), dy = -std::abs(int32_t{y2} - y1);
+  const int32_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  int32_t err = dx + dy, x = x1, y = y1;
+  bool entered = false;
+  PixelRun run(g.colour);
+  for (;;) {
+    if (OnScreen(x, y)) {
+      run.Add(x, y);
+      entered = true;
+    } else if (entered) {
+      break;
+    }
+    if (x == x2 && y == y2) break;
+    const int32_t e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+void OutTextXY(int16_t x, int16_t y, std::string_view text) {
+  if (!Ready()) return;
+  const int32_t columns = g.mode.width / 8;
+  int32_t left = x;
+  for (unsigned char ch : text) {
+    const pc::FarPtr font = ch < 128 ? g.font_lower : g.font_upper;
+    const uint16_t glyph = static_cast<uint16_t>(font.offset + (ch & 0x7F) * 8);
+    const int32_t column = left >> 3, shift = left & 7;  // floor division, negative x included
+    for (int32_t row = 0; row < 8; ++row) {
+      const int32_t py = y + row;
+      if (py < 0 || py >= g.mode.height) continue;
+      const uint8_t bits = pc::PeekB(font.segment, static_cast<uint16_t>(glyph + row));
+      if (bits == 0) continue;
+      const uint16_t line = RowOffset(py);
+      const uint8_t first = static_cast<uint8_t>(bits >> shift);
+      const uint8_t second = static_cast<uint8_t>((bits << (8 - shift)) & 0xFF);
+      if (first != 0 && column >= 0 && column < columns)
+        WriteBits(static_cast<uint16_t>(line + column), first, g.colour);
+      if (shift != 0 && second != 0 && column + 1 >= 0 && column + 1 < columns)
+        WriteBits(static_cast<uint16_t>(line + column + 1), second, g.colour);
+    }
+    left += 8;
+  }
+}
+
+void ClearDevice() {
+  if (!Ready()) return;
+  SetBitMask(0xFF);
+  std::vector<uint16_t>& written = g.written[g.active_page];
+  for (uint16_t o : written) {
+    pc::PokeB(kWindow, o, 0);
+    g.is_written[o] = false;
+  }
+  written.clear();
+}
+
+void SetActivePage(uint16_t page) {
+  if (Ready() && page < g.mode.pages) g.active_page = page;
+}
+
+void SetVisualPage(uint16_t page) {
+  if (!Ready() || page >= g.mode.pages) return;
+  const uint32_t start = uint32_t{page} * g.mode.page_bytes;
+  pc::OutW(0x3D4, static_cast<uint16_t>((start & 0xFF00) | 0x0C));
+  pc::OutW(0x3D4, static_cast<uint16_t>(((start & 0xFF) << 8) | 0x0D));
+}
+
+void CloseGraph() {
+  if (!Ready()) return;
+  Bios(g.previous_bios_mode);
+  g.ready = false;
+}
+
+}  // namespace bgi

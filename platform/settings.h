@@ -1,0 +1,21 @@
+// What a run's command line tells the program side beyond the machine itself.
+#pragma once
+
+#include <string>
+
+namespace pc {
+
+struct Settings {
+  std::string program = "vgademos";  // the program's name, for lines on standard error
+  std::string bgi_dir;               // the graphics library's driver directory
+};
+
+// Filled in by pc::Run before the program body starts.
+Settings& CurrentSettings();
+
+// The driver directory of a build or an installation: share/vgademos/bgi beside the bin
+// directory the executable lives in (build/bin/x uses build/share/vgademos/bgi, PREFIX/bin/x
+// uses PREFIX/share/vgademos/bgi), so the programs find it from any working directory.
+std::string DefaultBgiDirectory();
+
+}  // namespace pc

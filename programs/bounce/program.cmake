@@ -1,0 +1,1 @@
+add_program(bounce LIBS keys vga vectors xms)

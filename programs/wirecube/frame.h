@@ -1,0 +1,44 @@
+// The frame logic of the rotating wireframes, shared by wirecube and wirefigure: three phase
+// counters swing the turning speeds, three random drifts are drawn again at fixed phases, each
+// vertex is turned about the three axes in turn, and three curve panels and a text row show
+// the phases and the coordinates of one vertex.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/runtime.h"
+
+namespace wirecube {
+
+using rt::Real;
+
+extern int16_t Phase1, Phase2, Phase3;  // degrees, kept in 1..360
+extern Real Drift1, Drift2, Drift3;     // added to the matching angle every frame
+extern Real Swing1, Swing2, Swing3;     // sin(Phase k degrees) of the current frame
+extern std::string TextBuffer;          // number texts, and the message of AnglesToPoint
+
+// The programs' life: start-up, frames until a key is pressed (at least one), back to text
+// mode; the key stays in the buffer.
+void RunUntilKey(void (*set_up)(), void (*frame)());
+
+// Phases 0, drifts 0.01.
+void StartPhases();
+// The phases move on by 1, 2 and 3 degrees, drifts are drawn where due (the generator reseeded
+// from the time of day before each draw), the phases wrap and the swings follow.
+void AdvancePhases();
+// One vertex turned about z, y and x, its point rebuilt after each turn.
+void TurnVertex(Real& X, Real& Y, Real& Z, Real& AngleXY, Real& AngleXZ, Real& AngleZY, Real& Radius);
+// One edge between two vertices, rounded to whole screen units.
+void DrawEdge(Real xa, Real ya, Real za, Real xb, Real yb, Real zb);
+
+// Where the curve panels go: their baselines and the rows of the phase numbers.
+struct PanelRows {
+  std::array<int16_t, 3> baseline;
+  std::array<int16_t, 3> number_y;
+};
+// The curve panels, the phase numbers, "P1" and the coordinates of the vertex (x, y, z).
+void DrawPlots(const PanelRows& rows, Real x, Real y, Real z);
+
+}  // namespace wirecube

@@ -1,0 +1,1 @@
+add_program(wirecube LIBS wire3d)

@@ -1,0 +1,1 @@
+add_program(wirefigure LIBS wirecube_lib wire3d)

@@ -1,0 +1,160 @@
+#include "modules/vga/vgax.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "modules/keys/keys.h"
+#include "modules/vga/vga.h"
+#include "tests/support/test_support.h"
+
+namespace {
+using pc::PortWrite;
+
+class VgaxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    keys::StartUp();
+    vga::StartUp();
+    vgax::StartUp();
+    vgax::InitModeX();
+  }
+  std::vector<uint8_t>& vram() { return pc_.machine().vga.vram(); }
+  // Byte `offset` of plane `plane`.
+  uint8_t& Plane(int plane, uint32_t offset) { return vram()[4 * offset + static_cast<uint32_t>(plane)]; }
+  uint8_t& Pixel(int page, int x, int y) { return Plane(x % 4, static_cast<uint32_t>(page * 16000 + 80 * y + x / 4)); }
+  // The pixels of a page that are not 0.
+  std::vector<std::pair<int, int>> Drawn(int page) {
+    std::vector<std::pair<int, int>> points;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x)
+        if (Pixel(page, x, y) != 0) points.emplace_back(x, y);
+    return points;
+  }
+  testing_support::MachineFixture pc_;
+};
+
+TEST_F(VgaxTest, StartUpReadsTheRomFontPointer) {
+  EXPECT_EQ(vgax::RomFontPtr, vga::RomFontPtr);
+  EXPECT_NE(vgax::RomFontPtr, pc::FarPtr{});
+}
+
+TEST_F(VgaxTest, InitModeXUnchainsModeThirteenAndShowsPageZero) {
+  std::fill(vram().begin(), vram().end(), 0xAA);
+  auto& trace = pc_.TracePorts();
+  vgax::InitModeX();
+  const std::vector<PortWrite> registers = {
+      {0x3C4, 0x04, false}, {0x3C5, 0x06, false},  // memory mode
+      {0x3D4, 0x14, false}, {0x3D5, 0x00, false},  // underline location
+      {0x3D4, 0x17, false}, {0x3D5, 0xE3, false},  // mode control
+      {0x3C4, 0x0F02, true},                       // all planes for the clear
+      {0x3D4, 0x000C, true}, {0x3D4, 0x000D, true},  // display start 0
+  };
+  EXPECT_EQ(trace, registers);
+  EXPECT_EQ(vgax::WorkPage, 0);
+  EXPECT_EQ(vgax::WorkOffset, 0);
+  EXPECT_EQ(vgax::ShownPage, 0);
+  EXPECT_FALSE(pc_.machine().vga.sequencer.chain4());
+  EXPECT_EQ(Plane(3, 63999), 0);
+  // ShowPage returned as a retrace began.
+  EXPECT_TRUE(pc::In(0x3DA) & 0x08);
+}
+
+TEST_F(VgaxTest, PutPixelXSelectsThePlaneAndWritesTheSixteenBitOffset) {
+  struct Case {
+    uint8_t page;
+    int16_t x, y;
+    uint16_t mask_word;
+    int plane;
+    uint16_t offset;
+  };
+  const Case cases[] = {
+      {1, 5, 2, 0x0202, 1, 16161},
+      {0, -1, 0, 0x0802, 3, 16383},    // x taken as 65535
+      {3, -4, 1, 0x0102, 0, 64463},    // 48000 + 80 + 16383
+      {0, 3, 820, 0x0802, 3, 64},      // 80 * 820 wraps past 65535
+  };
+  for (const Case& c : cases) {
+    vgax::SetWorkPage(c.page);
+    auto& trace = pc_.TracePorts();
+    vgax::PutPixelX(static_cast<uint16_t>(c.x), static_cast<uint16_t>(c.y), 77);
+    EXPECT_EQ(trace, (std::vector<PortWrite>{{0x3C4, c.mask_word, true}})) << c.x << "," << c.y;
+    EXPECT_EQ(Plane(c.plane, c.offset), 77) << c.x << "," << c.y;
+    Plane(c.plane, c.offset) = 0;
+    EXPECT_TRUE(Drawn(0).empty() && Drawn(1).empty() && Drawn(2).empty() && Drawn(3).empty());
+  }
+}
+
+TEST_F(VgaxTest, ShowPageSetsTheDisplayStartBetweenRetracesAndTheScreenShowsThatPage) {
+  vgax::SetWorkPage(2);
+  vgax::PutPixelX(5, 2, 9);
+  vgax::PutPixelX(318, 199, 10);
+  auto& trace = pc_.TracePorts();
+  vgax::ShowPage(2);
+  EXPECT_EQ(trace, (std::vector<PortWrite>{{0x3D4, 0x7D0C, true}, {0x3D4, 0x000D, true}}));  // 32000
+  EXPECT_EQ(vgax::ShownPage, 2);
+  EXPECT_TRUE(pc::In(0x3DA) & 0x08);
+  const pc::Frame& f = pc_.machine().Screen();
+  ASSERT_EQ(f.width, 320);
+  EXPECT_EQ(f.pixels[2 * 320 + 5], 9);
+  EXPECT_EQ(f.pixels[199 * 320 + 318], 10);
+  EXPECT_EQ(std::count_if(f.pixels.begin(), f.pixels.end(), [](uint8_t p) { return p != 0; }), 2);
+}
+
+TEST_F(VgaxTest, ShowPageWaitsOutARetraceInProgress) {
+  vgax::ShowPage(0);  // now at the start of a retrace
+  const int64_t start = pc_.machine().now_ns();
+  vgax::ShowPage(1);
+  // Not the retrace it started in, but the next one: a whole frame later.
+  EXPECT_NEAR((pc_.machine().now_ns() - start) * 70.086 / 1e9, 1.0, 0.01);
+}
+
+TEST_F(VgaxTest, ClearWorkPageClearsOnlyThatPageInEveryPlane) {
+  std::fill(vram().begin(), vram().end(), 0xAA);
+  vgax::SetWorkPage(3);
+  auto& trace = pc_.TracePorts();
+  vgax::ClearWorkPage();
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.front(), (PortWrite{0x3C4, 0x0F02, true}));
+  for (int plane = 0; plane < 4; ++plane) {
+    EXPECT_EQ(Plane(plane, 47999), 0xAA) << plane;
+    EXPECT_EQ(Plane(plane, 48000), 0) << plane;
+    EXPECT_EQ(Plane(plane, 63999), 0) << plane;
+    EXPECT_EQ(Plane(plane, 64000), 0xAA) << plane;
+  }
+  EXPECT_EQ(std::count(vram().begin(), vram().begin() + 4 * 65536, 0), 4 * 16000);
+}
+
+TEST_F(VgaxTest, ClearAllPagesLeavesTheEndOfEachPlane) {
+  std::fill(vram().begin(), vram().end(), 0xAA);
+  vgax::ClearAllPages();
+  for (int plane = 0; plane < 4; ++plane) {
+    EXPECT_EQ(Plane(plane, 0), 0) << plane;
+    EXPECT_EQ(Plane(plane, 63999), 0) << plane;
+    EXPECT_EQ(Plane(plane, 64000), 0xAA) << plane;
+    EXPECT_EQ(Plane(plane, 65535), 0xAA) << plane;
+  }
+}
+
+TEST_F(VgaxTest, LinesAreTheBresenhamWalkIntoTheWorkPage) {
+  vgax::SetWorkPage(1);
+  vgax::LineX(0, 0, 5, 2, 3);
+  EXPECT_EQ(Drawn(1), (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}));
+  EXPECT_TRUE(Drawn(0).empty());
+}
+
+TEST_F(VgaxTest, ClippedLineXClipsToTheClipWindow) {
+  vgax::SetWorkPage(2);
+  vgax::ClippedLineX(-10, 100, 100, 100, 4);
+  const auto drawn = Drawn(2);
+  ASSERT_EQ(drawn.size(), 101u);
+  EXPECT_EQ(drawn.front(), std::make_pair(0, 100));
+  EXPECT_EQ(drawn.back(), std::make_pair(100, 100));
+  vgax::ClippedLineX(-10, -5, -1, 300, 4);  // left of the window: nothing
+  EXPECT_EQ(Drawn(2).size(), 101u);
+  for (int page : {0, 1, 3}) EXPECT_TRUE(Drawn(page).empty()) << page;
+}
+
+}  // namespace

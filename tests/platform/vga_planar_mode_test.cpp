@@ -1,0 +1,62 @@
+// The card's large 16-colour planar mode: its timing and how the bank register reaches planes
+// beyond the first 64 KiB.
+#include <gtest/gtest.h>
+
+#include "platform/vga/vga.h"
+#include "tests/support/test_support.h"
+
+namespace {
+using testing_support::MachineFixture;
+
+void SetMode(uint8_t mode) {
+  pc::Registers r{};
+  r.ax = mode;
+  pc::Interrupt(0x10, r);
+}
+
+TEST(VgaPlanarMode, TheLargeModeRunsAtSixtyHertzWithItsOwnBlankingAndRetrace) {
+  MachineFixture pc_;
+  SetMode(pc::kModePlanar1024x768);
+  pc::Vga& vga = pc_.machine().vga;
+  ASSERT_EQ(vga.mode(), pc::kModePlanar1024x768);
+  EXPECT_EQ(vga.kind(), pc::Vga::Kind::kPlanar16);
+  EXPECT_EQ(pc::PeekW(0x40, 0x4A), 128);  // text columns
+  // 65 MHz: the first ns at or after a dot (1344 dots a line, 806 lines a frame).
+  auto at_dot = [](int64_t dot) { return (dot * 1'000'000'000 + 64'999'999) / 65'000'000; };
+  struct Case {
+    int line, column;
+    uint8_t status;  // bits 0 (blanking) and 3 (vertical retrace) of 0x3DA
+  };
+  const Case cases[] = {{0, 0, 0}, {0, 1023, 0}, {0, 1024, 1}, {767, 1000, 0}, {768, 0, 1},
+                        {770, 100, 1}, {771, 0, 9}, {776, 1343, 9}, {777, 0, 1}, {805, 1343, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(vga.ReadPort(0x3DA, at_dot(int64_t{c.line} * 1344 + c.column)) & 0x09, c.status)
+        << c.line << ":" << c.column;
+  EXPECT_NEAR(vga.refresh_hz(), 60.004, 0.001);
+}
+
+TEST(VgaPlanarMode, ReadAndWriteBanksReachEveryPlaneByteOfTheMode) {
+  MachineFixture pc_;
+  SetMode(pc::kModePlanar1024x768);
+  pc::Vga& vga = pc_.machine().vga;
+  auto plane = [&](int p, uint32_t offset) { return vga.vram()[4 * offset + p]; };
+  // Write bank 2 alone, all planes through set/reset: plane offset 2 * 65536 + 5.
+  pc::Out(0x3CD, 0x02);
+  pc::OutW(0x3CE, 0x0F01);
+  pc::OutW(0x3CE, 0x0A00);  // colour 10: planes 1 and 3
+  pc::PokeB(0xA000, 5, 0);
+  EXPECT_EQ(plane(0, 2 * 65536 + 5), 0x00);
+  EXPECT_EQ(plane(1, 2 * 65536 + 5), 0xFF);
+  EXPECT_EQ(plane(3, 2 * 65536 + 5), 0xFF);
+  EXPECT_EQ(plane(1, 5), 0x00);
+  // Read bank 2, write bank 3, write mode 1: the latches carry the four planes across banks.
+  pc::OutW(0x3CE, 0x0001);
+  pc::Out(0x3CD, 0x23);
+  pc::OutW(0x3CE, 0x0105);
+  pc::PokeB(0xA000, 9, pc::PeekB(0xA000, 5));
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(plane(p, 3 * 65536 + 9), plane(p, 2 * 65536 + 5)) << p;
+  // The register reads back as written, for the programs that move the bank on by 0x11.
+  EXPECT_EQ(pc::In(0x3CD), 0x23);
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+#include "programs/cloud/cloud.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "modules/keys/keys.h"
+#include "modules/vga/vga.h"
+#include "platform/runtime.h"
+#include "programs/ring/camera/camera.h"
+#include "tests/support/test_support.h"
+
+namespace {
+using testing_support::ReadPng;
+using testing_support::RunProgram;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+using vectors::RealVector3;
+
+RealVector3 Along(const RealVector3& from, const RealVector3& to, double k) {
+  return {from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k, from.z + (to.z - from.z) * k};
+}
+
+class CloudTest : public ::testing::Test {
+ protected:
+  explicit CloudTest(pc::MachineConfig config = {}) : pc_(config) {}
+  void SetUp() override {
+    rt::SetRandSeed(0);  // as at the start of a run
+    keys::StartUp();
+    vga::StartUp();
+  }
+  uint8_t* Screen() { return pc_.machine().vga.vram().data(); }
+  // A window point in world space, beyond the window by the factor k along the ray from the eye.
+  RealVector3 Through(double u, double v, double k) {
+    const RealVector3 on = {flight::Corner.x + u * flight::Right.x + v * flight::Up.x,
+                            flight::Corner.y + u * flight::Right.y + v * flight::Up.y,
+                            flight::Corner.z + u * flight::Right.z + v * flight::Up.z};
+    return Along(flight::Eye, on, k);
+  }
+  testing_support::MachineFixture pc_;
+};
+
+class CloudWithoutMouseTest : public CloudTest {
+ protected:
+  static pc::MachineConfig NoMouse() {
+    pc::MachineConfig c;
+    c.mouse = false;
+    return c;
+  }
+  CloudWithoutMouseTest() : CloudTest(NoMouse()) {}
+};
+
+TEST_F(CloudWithoutMouseTest, SaysMausAndStopsBeforeTheGraphicsMode) {
+  EXPECT_FALSE(cloud::SetUp());
+  EXPECT_EQ(pc_.text, "Maus?\n");
+  EXPECT_EQ(pc_.machine().vga.mode(), 3);
+}
+
+TEST_F(CloudTest, SetUpBuildsTheSameCloudEveryRunAndTheBluishPalette) {
+  ASSERT_TRUE(cloud::SetUp());
+  EXPECT_EQ(pc_.machine().vga.mode(), 0x13);
+  const auto points = cloud::CloudPoints;
+  double min_z = 1e9, max_z = -1e9;
+  for (int n = 1; n <= cloud::kPoints; ++n) {
+    const RealVector3& p = points[n];
+    EXPECT_TRUE(p.x >= -50 && p.x <= 49 && p.y >= -50 && p.y <= 49 && p.z >= 0 && p.z <= 999) << n;
+    EXPECT_EQ(p.x, std::trunc(p.x));
+    min_z = std::min(min_z, p.z), max_z = std::max(max_z, p.z);
+  }
+  EXPECT_LT(min_z, 10);
+  EXPECT_GT(max_z, 990);
+  rt::SetRandSeed(0);
+  ASSERT_TRUE(cloud::SetUp());
+  EXPECT_EQ(cloud::CloudPoints, points);
+
+  const auto& dac = pc_.machine().vga.dac.rgb;
+  for (int c : {1, 20, 63}) {
+    EXPECT_EQ(dac[c * 3 + 0], c);
+    EXPECT_EQ(dac[c * 3 + 1], c);
+    EXPECT_EQ(dac[c * 3 + 2], std::nearbyint(63 * std::sin(c / 63.0 * std::numbers::pi / 2))) << c;
+  }
+  EXPECT_EQ(dac[1 * 3 + 2], 2);
+  EXPECT_EQ(flight::EyeDistance, 10);
+  EXPECT_NEAR(flight::Right.y, -10, 1e-9);
+}
+
+TEST_F(CloudTest, LightAddsUpAndSaturatesAt63) {
+  ASSERT_TRUE(cloud::SetUp());
+  struct Case {
+    uint8_t before;
+    double b;
+    uint8_t after;
+  };
+  const Case cases[] = {
+      {10, 5.4, 15}, {10, 5.5, 16}, {10, 4.5, 14},  // rounded, halves to even
+      {60, 10, 63}, {0, -5, 0}, {7, -0.2, 7}, {5, 63.5, 63}, {0, 63, 63}, {40, 23, 63},
+  };
+  for (const Case& c : cases) {
+    vga::PutPixel(12, 34, c.before);
+    cloud::AddLight(12, 34, c.b);
+    EXPECT_EQ(vga::GetPixel(12, 34), c.after) << int{c.before} << " + " << c.b;
+  }
+}
+
+TEST_F(CloudTest, SpotsAreSaturatedInTheMiddleAndCutAtTheScreenEdge) {
+  ASSERT_TRUE(cloud::SetUp());
+  // Depth 5: size 20. The centre is saturated; at half the size from it the light is 18.
+  cloud::DrawSpot(100, 100, 5);
+  EXPECT_EQ(vga::GetPixel(100, 100), 63);
+  EXPECT_EQ(vga::GetPixel(110, 100), 18);
+  EXPECT_EQ(vga::GetPixel(100, 90), 18);
+  EXPECT_EQ(vga::GetPixel(111, 100), 0);
+  EXPECT_EQ(vga::GetPixel(90, 90), 0);  // the corner: about 0
+  // A distant point: one pixel of 63 - Round(depth * 20 / 100).
+  cloud::DrawSpot(200.4, 50.6, 60);
+  EXPECT_EQ(vga::GetPixel(200, 51), 51);
+  cloud::DrawSpot(250, 50, 200);
+  EXPECT_EQ(vga::GetPixel(250, 50), 23);
+
+  // Spots over the corners and edges: nothing outside the screen is read or written.
+  vga::ClearScreen();
+  auto& trace = pc_.TracePorts();
+  for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {319, 199}, {2, 190}, {318, 3}, {160, 0.4}})
+    cloud::DrawSpot(x, y, 2);  // size 50
+  for (const pc::PortWrite& w : trace) EXPECT_EQ(w.value, 0) << "bank " << w.value;
+  EXPECT_EQ(std::count(Screen() + 64000, Screen() + 65536 * 16, 0), 65536 * 16 - 64000);
+  EXPECT_EQ(vga::GetPixel(0, 0), 63);
+  EXPECT_EQ(vga::GetPixel(319, 199), 63);
+  EXPECT_GT(vga::GetPixel(25, 0), 0);   // the corner spot reaches 25 pixels either way ...
+  EXPECT_EQ(vga::GetPixel(26, 26), 0);  // ... within its square
+}
+
+TEST_F(CloudTest, ProjectionKeepsPointsOnTheWindowInTheDepthBand) {
+  ASSERT_TRUE(cloud::SetUp());
+  flight::PlaceViewWindow();
+  struct Case {
+    RealVector3 p;
+    bool drawn;
+    double column;
+  };
+  const Case cases[] = {
+      {Through(0.5, 0.5, 3), true, 159.5},    // depth 30
+      {Through(0.0005, 0.3, 2), true, 0.1595},  // on the left edge: column 0
+      {Through(0.9995, 0.3, 2), true, 318.8405},  // on the right edge: column 319
+      {Through(1.001, 0.3, 2), false, 0},    // just beside the window
+      {Through(0.5, -0.001, 2), false, 0},
+      {Through(0.5, 0.5, 0.095), false, 0},  // depth 0.95: too near
+      {Through(0.5, 0.5, 0.11), true, 159.5},
+      {Through(0.5, 0.5, 19.9), true, 159.5},  // depth 199
+      {Through(0.5, 0.5, 20.1), false, 0},   // beyond 200 along the view
+      {Through(0.5, 0.5, -2), false, 0},     // behind the eye
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) cloud::CloudPoints[i + 1] = cases[i].p;
+  cloud::ProjectCloud();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const int n = static_cast<int>(i + 1);
+    EXPECT_EQ(cloud::SpotDepth[n] >= 0, cases[i].drawn) << i;
+    if (cases[i].drawn) {
+      EXPECT_NEAR(cloud::SpotX[n], cases[i].column, 1e-9) << i;
+    }
+  }
+  EXPECT_NEAR(cloud::SpotY[1], 99.5, 1e-9);
+  EXPECT_NEAR(cloud::SpotDepth[1], 30, 1e-9);
+
+  // The depth band looks at z alone: far out along x the point ahead is still drawn.
+  flight::Position.x += 5000;
+  flight::PlaceViewWindow();
+  cloud::CloudPoints[1] = Through(0.5, 0.5, 3);
+  cloud::ProjectCloud();
+  EXPECT_NEAR(cloud::SpotDepth[1], 30, 1e-9);
+}
+
+TEST_F(CloudTest, EachFrameClearsDrawsAndTakesOneVerticalRefresh) {
+  ASSERT_TRUE(cloud::SetUp());
+  cloud::Frame();
+  const std::vector<uint8_t> first(Screen(), Screen() + 64000);
+  EXPECT_GT(std::count_if(first.begin(), first.end(), [](uint8_t p) { return p != 0; }), 100);
+  EXPECT_EQ(*std::max_element(first.begin(), first.end()), 63);
+  const int64_t start = pc_.machine().now_ns();
+  cloud::Frame();
+  EXPECT_NEAR((pc_.machine().now_ns() - start) * 70.086 / 1e9, 1.0, 0.01);
+  // Standing still, the next frame is the same picture, not one drawn over the other.
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), Screen()));
+}
+
+TEST(CloudRun, WithoutAMouseItSaysMausAndEnds) {
+  const auto r = RunProgram("cloud", {"--headless", "--no-mouse"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "Maus?\n");
+}
+
+TEST(CloudRun, FirstPictureIsTheCloudAhead) {
+  const std::string dir = TempDir("cloud-first");
+  const auto r = RunProgram("cloud", {"--headless", "--until", "0.5", "--shot", "0.3=a.png"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  testing_support::ExpectGoldenFrame(ReadPng(dir + "/a.png"), "cloud-first");
+}
+
+TEST(CloudRun, AScriptedFlightTurnsAndMovesTheViewAndComesToRest) {
+  const std::string dir = TempDir("cloud-flight");
+  WriteFile(dir + "/s",
+            "0.2 button left down\n"
+            "0.3 mouse 25 0\n"
+            "0.4 mouse 0 15\n"
+            "0.6 button left up\n"
+            "2.5 key x\n");
+  const auto r = RunProgram("cloud", {"--headless", "--script", "s", "--until", "10", "--shot", "0.1=start.png",
+                                      "--shot", "0.5=moving.png", "--shot", "1.6=rest1.png", "--shot",
+                                      "2.4=rest2.png", "--shot", "3=late.png"},
+                            dir);
+  // The key at 2.5 s ended the run, before the last shot.
+  EXPECT_NE(r.err.find("the run ended at 2.5"), std::string::npos) << r.err;
+  const pc::Frame start = ReadPng(dir + "/start.png"), moving = ReadPng(dir + "/moving.png");
+  const pc::Frame rest1 = ReadPng(dir + "/rest1.png"), rest2 = ReadPng(dir + "/rest2.png");
+  EXPECT_NE(moving, start);
+  EXPECT_NE(rest1, moving);
+  EXPECT_EQ(rest2, rest1);
+  EXPECT_GT(std::count_if(rest1.pixels.begin(), rest1.pixels.end(), [](uint8_t p) { return p != 0; }), 100);
+}
+
+}  // namespace
