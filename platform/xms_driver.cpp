@@ -113,18 +113,33 @@ uint8_t XmsDriver::Resolve(uint16_t handle, uint32_t offset, uint32_t length, ui
   return 0;
 }
 
-uint8_t XmsDriver::ReadReal(uint32_t linear) {
-  if (linear >= layout::kVideoWindow && linear < layout::kVideoWindowEnd)
-    return vga_.ReadWindow(static_cast<uint16_t>(linear - layout::kVideoWindow));
-  return memory_.Read(linear);
+// Conventional memory as the CPU sees it: the window through the card, with its mode and
+// banks; the rest plain memory (ROM ignores writes). Split where the window begins and ends.
+template <typename WindowPart, typename MemoryByte>
+void XmsDriver::ForRuns(uint32_t linear, uint32_t n, WindowPart window_part, MemoryByte memory_byte) {
+  for (uint32_t done = 0; done < n;) {
+    const uint32_t at = linear + done;
+    if (at >= layout::kVideoWindow && at < layout::kVideoWindowEnd) {
+      const uint32_t run = std::min(n - done, layout::kVideoWindowEnd - at);
+      window_part(static_cast<uint16_t>(at - layout::kVideoWindow), done, run);
+      done += run;
+    } else {
+      memory_byte(at, done);
+      ++done;
+    }
+  }
 }
 
-void XmsDriver::WriteReal(uint32_t linear, uint8_t v) {
-  if (linear >= layout::kVideoWindow && linear < layout::kVideoWindowEnd) {
-    vga_.WriteWindow(static_cast<uint16_t>(linear - layout::kVideoWindow), v);
-  } else {
-    memory_.Write(linear, v);
-  }
+void XmsDriver::ReadReal(uint32_t linear, uint8_t* data, uint32_t n) {
+  ForRuns(
+      linear, n, [&](uint16_t o, uint32_t i, uint32_t run) { vga_.ReadWindowBlock(o, data + i, run); },
+      [&](uint32_t a, uint32_t i) { data[i] = memory_.Read(a); });
+}
+
+void XmsDriver::WriteReal(uint32_t linear, const uint8_t* data, uint32_t n) {
+  ForRuns(
+      linear, n, [&](uint16_t o, uint32_t i, uint32_t run) { vga_.WriteWindowBlock(o, data + i, run); },
+      [&](uint32_t a, uint32_t i) { memory_.Write(a, data[i]); });
 }
 
 void XmsDriver::Move(Registers& r) {
@@ -138,28 +153,17 @@ void XmsDriver::Move(Registers& r) {
   if (const uint8_t e = Resolve(memory_.ReadW(record + 10), ReadLong(memory_, record + 12), length,
                                 xms::kInvalidDestHandle, xms::kInvalidDestOffset, &to))
     return Fail(r, e);
-  // Conventional memory is copied as the CPU would, the window through the card, but without
-  // the machine's polls: a whole frame is one quick call.
-  // A frame between a block and the chained window is one copy too.
-  auto in_window = [](uint32_t at, uint32_t n) {
-    return at >= layout::kVideoWindow && at + n <= layout::kVideoWindowEnd;
-  };
-  uint8_t* const write_bank = vga_.ChainedWriteBank();
-  const uint8_t* const read_bank = vga_.ChainedReadBank();
+  // Without the machine's polls: a whole frame is one quick call.
   if (from.block && to.block) {
     std::memmove(to.block->data() + to.at, from.block->data() + from.at, length);
-  } else if (from.block && write_bank && in_window(to.at, length)) {
-    std::memcpy(write_bank + (to.at - layout::kVideoWindow), from.block->data() + from.at, length);
-  } else if (to.block && read_bank && in_window(from.at, length)) {
-    std::memcpy(to.block->data() + to.at, read_bank + (from.at - layout::kVideoWindow), length);
   } else if (from.block) {
-    const uint8_t* p = from.block->data() + from.at;
-    for (uint32_t i = 0; i < length; ++i) WriteReal(to.at + i, p[i]);
+    WriteReal(to.at, from.block->data() + from.at, length);
   } else if (to.block) {
-    uint8_t* p = to.block->data() + to.at;
-    for (uint32_t i = 0; i < length; ++i) p[i] = ReadReal(from.at + i);
+    ReadReal(from.at, to.block->data() + to.at, length);
   } else {
-    for (uint32_t i = 0; i < length; ++i) WriteReal(to.at + i, ReadReal(from.at + i));
+    std::vector<uint8_t> bytes(length);
+    ReadReal(from.at, bytes.data(), length);
+    WriteReal(to.at, bytes.data(), length);
   }
   r.ax = 1;
 }

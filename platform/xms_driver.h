@@ -78,8 +78,10 @@ class XmsDriver {
   // Checks one side of a move of `length` bytes; the error code, or 0 with *span set.
   uint8_t Resolve(uint16_t handle, uint32_t offset, uint32_t length, uint8_t handle_error,
                   uint8_t offset_error, Span* span);
-  uint8_t ReadReal(uint32_t linear);
-  void WriteReal(uint32_t linear, uint8_t v);
+  template <typename WindowPart, typename MemoryByte>
+  void ForRuns(uint32_t linear, uint32_t n, WindowPart window_part, MemoryByte memory_byte);
+  void ReadReal(uint32_t linear, uint8_t* data, uint32_t n);
+  void WriteReal(uint32_t linear, const uint8_t* data, uint32_t n);
   uint32_t FreeKib() const;
 
   Memory& memory_;

@@ -3,6 +3,8 @@
 // controller (write modes 0..3, read modes 0 and 1).
 #include "platform/vga/vga.h"
 
+#include <cstring>
+
 namespace pc {
 namespace {
 uint8_t Rotate(uint8_t v, int n) {
@@ -88,6 +90,23 @@ void Vga::WriteWindow(uint16_t offset, uint8_t v) {
     value = Combine(value, latch_[p], function);
     cell = static_cast<uint8_t>((value & mask) | (latch_[p] & ~mask));
   }
+}
+
+// Frames copied in one go (the XMS driver's moves): chained, a window run is a run of vram.
+void Vga::ReadWindowBlock(uint16_t offset, uint8_t* data, uint32_t n) {
+  if (sequencer.chain4()) {
+    std::memcpy(data, &vram_[(uint32_t{read_bank()} << 16) | offset], n);
+    return;
+  }
+  for (uint32_t i = 0; i < n; ++i) data[i] = ReadWindow(static_cast<uint16_t>(offset + i));
+}
+
+void Vga::WriteWindowBlock(uint16_t offset, const uint8_t* data, uint32_t n) {
+  if (sequencer.chain4()) {
+    std::memcpy(&vram_[(uint32_t{write_bank()} << 16) | offset], data, n);
+    return;
+  }
+  for (uint32_t i = 0; i < n; ++i) WriteWindow(static_cast<uint16_t>(offset + i), data[i]);
 }
 
 }  // namespace pc

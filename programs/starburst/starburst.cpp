@@ -77,8 +77,8 @@ void SetUp() {
 }
 
 void Frame() {
-  // The original paced itself with a busy computation whose length depended on the processor;
-  // one vertical refresh stands in for it.
+  // The frame has no wait of its own (on a PC its pace was the processor's): one vertical
+  // refresh per frame.
   vga::WaitRetrace();
 
   const int page = vga::HiddenPage;

@@ -420,11 +420,15 @@ class SleepRecorder : public pc::Host {
   int64_t NextEventNs(int64_t) const override { return int64_t{3} * pc::kNsPerSecond; }
   void Poll(pc::Machine&) override {}
   void Retrace(pc::Machine&, int64_t t_ns) override { retraces.push_back(t_ns); }
-  bool Sleep(pc::Machine&, int64_t deadline_ns) override {
+  bool Sleep(pc::Machine& m, int64_t deadline_ns) override {
     deadlines.push_back(deadline_ns);
+    // While the picture waits for its retrace, no sleep may reach beyond it.
+    if (picture_due && retraces.empty() && deadline_ns > m.vga.NextRetraceNs(m.now_ns())) slept_past_picture = true;
     return false;
   }
   std::vector<int64_t> deadlines, retraces;
+  bool picture_due = false;
+  bool slept_past_picture = false;
 };
 
 void ToneOn() {
@@ -466,12 +470,14 @@ TEST(MachineRealTime, ASpinWakesOnlyForWhatItPolls) {
     config.host = &host;
     pc::Machine machine(config);
     SetMode13();
-    pc::PokeB(0xA000, 0, 1);  // a new picture: shown at the next retrace, whatever is polled
     if (c.setup) c.setup();
+    pc::PokeB(0xA000, 0, 1);  // a new picture: shown at the next retrace, whatever is polled
+    host.retraces.clear();
+    host.picture_due = true;
     const int64_t start = machine.now_ns();
     while (machine.now_ns() < start + 2 * pc::kNsPerSecond) c.poll();
     ASSERT_FALSE(host.deadlines.empty()) << c.name;
-    EXPECT_LE(host.deadlines.front(), machine.vga.NextRetraceNs(start)) << c.name;
+    EXPECT_FALSE(host.slept_past_picture) << c.name;
     EXPECT_FALSE(host.retraces.empty()) << c.name;
     const size_t per_second = host.deadlines.size() / 2;
     EXPECT_LE(per_second, static_cast<size_t>(c.most_sleeps_per_second) + 1) << c.name;

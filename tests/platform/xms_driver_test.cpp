@@ -175,6 +175,16 @@ TEST(XmsDriver, FramesMoveThroughTheVideoWindowWithItsBanks) {
   ASSERT_EQ(Move(64000, 0, Far(0xA000, 0), h, 0).ax, 1);
   EXPECT_EQ(block[10], 0x5A);
   EXPECT_EQ(block[11], 0);
+  // A run across the start of the window: the first half into memory, the rest onto the screen.
+  pc::Out(0x3CD, 0x00);
+  ASSERT_EQ(Move(32, h, 64000, 0, Far(0x9FFF, 0x0000)).ax, 1);
+  EXPECT_EQ(pc_.machine().memory.Read(0x9FFF0 + 15), static_cast<uint8_t>(15 * 7));
+  EXPECT_EQ(vram[0], static_cast<uint8_t>(16 * 7));
+  EXPECT_EQ(vram[15], static_cast<uint8_t>(31 * 7));
+  // Within conventional memory, the window included.
+  ASSERT_EQ(Move(16, 0, Far(0x9FFF, 0x0008), 0, Far(0x2000, 0)).ax, 1);
+  EXPECT_EQ(pc::PeekB(0x2000, 7), static_cast<uint8_t>(15 * 7));
+  EXPECT_EQ(pc::PeekB(0x2000, 8), static_cast<uint8_t>(16 * 7));
   // Unchained, the map mask decides which planes a byte reaches.
   pc::Out(0x3CD, 0x00);
   pc::Out(0x3C4, 4);

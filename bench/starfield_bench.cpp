@@ -1,0 +1,50 @@
+// starfield's costs in host time: recording the whole flight, and one frame of the replay.
+#include <benchmark/benchmark.h>
+
+#include "modules/keys/keys.h"
+#include "modules/vga/vga.h"
+#include "modules/xms/xms.h"
+#include "platform/machine.h"
+#include "programs/starfield/starfield.h"
+
+namespace {
+
+// A fresh machine and program, set up for the flight.
+std::unique_ptr<pc::Machine> StartFlight() {
+  pc::MachineConfig c;
+  c.text_out = [](std::string_view) {};
+  auto m = std::make_unique<pc::Machine>(c);
+  xms::XmsAllocated = false;
+  xms::XmsHandle = 0;
+  starfield::ResetState();
+  keys::StartUp();
+  vga::StartUp();
+  xms::StartUp();
+  starfield::SetupScene();
+  starfield::SetupCamera();
+  return m;
+}
+
+// All 133 frames in virtual time, as a headless run records them.
+void BM_StarfieldRecordWholeFlight(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto m = StartFlight();
+    state.ResumeTiming();
+    starfield::Record();
+    benchmark::DoNotOptimize(starfield::FrameCount);
+  }
+}
+BENCHMARK(BM_StarfieldRecordWholeFlight)->Unit(benchmark::kMillisecond);
+
+// The replay's copy of one frame from extended memory into the window.
+void BM_StarfieldReplayCopy(benchmark::State& state) {
+  auto m = StartFlight();
+  starfield::RecordFrame();
+  for (auto _ : state) xms::XmsToMemory(starfield::kFrameBytes, 0, pc::FarPtr{0, 0xA000});
+}
+BENCHMARK(BM_StarfieldReplayCopy)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

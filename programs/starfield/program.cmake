@@ -1,0 +1,1 @@
+add_program(starfield LIBS keys vga xms vectors)

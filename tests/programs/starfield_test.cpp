@@ -1,0 +1,275 @@
+#include "programs/starfield/starfield.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <numeric>
+
+#include "modules/keys/keys.h"
+#include "modules/vga/vga.h"
+#include "modules/xms/xms.h"
+#include "tests/support/test_support.h"
+
+namespace {
+using testing_support::ReadFile;
+using testing_support::ReadPng;
+using testing_support::RunProgram;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+constexpr int64_t kSecond = pc::kNsPerSecond;
+
+// --- the real binary ---
+
+TEST(StarfieldRun, WithoutADriverOnlyTheModulesTwoLines) {
+  const auto r = RunProgram("starfield", {"--headless", "--no-xms", "--until", "5"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Ein Fehler ist bei der Initialisierung des XMS-Speichers aufgetreten!\n"
+            "Es darf kein Ramlaufwerk oder EMS eingerichtet sein!\n");
+}
+
+TEST(StarfieldRun, ARefusedReservationSaysSoInTextMode) {
+  const std::string dir = TempDir("starfield-refused");
+  const auto r = RunProgram("starfield", {"--headless", "--xms-kib", "0", "--until", "5"}, dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "XMS ?\n");
+}
+
+// Consecutive different pictures of a capture, as file hashes (equal frames give equal files).
+std::vector<size_t> DistinctFrames(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().string());
+  std::sort(names.begin(), names.end());
+  std::vector<size_t> frames;
+  for (const std::string& n : names) {
+    const size_t h = std::hash<std::string>{}(ReadFile(n));
+    if (frames.empty() || frames.back() != h) frames.push_back(h);
+  }
+  return frames;
+}
+
+TEST(StarfieldRun, RecordsWhatTheBlockHoldsThenReplaysTheSameFramesEveryPass) {
+  const std::string dir = TempDir("starfield-replay");
+  // 640 KiB hold 10 frames; each replay pass takes 0.3 s.
+  const auto r = RunProgram("starfield", {"--headless", "--xms-kib", "640", "--until", "1.5", "--capture", "frames"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::vector<size_t> frames = DistinctFrames(dir + "/frames");
+  ASSERT_GE(frames.size(), 10u + 3 * 10);
+  EXPECT_EQ(std::set<size_t>(frames.begin(), frames.begin() + 10).size(), 10u);
+  for (size_t i = 10; i < frames.size(); ++i) ASSERT_EQ(frames[i], frames[i % 10]) << "frame " << i;
+}
+
+TEST(StarfieldRun, ShotsRepeatForTheSameClockAndFollowTheClock) {
+  const std::string dir = TempDir("starfield-clock");
+  auto shot = [&](const std::string& clock, const std::string& name) {
+    const auto r = RunProgram("starfield", {"--headless", "--clock", clock, "--until", "1.1", "--shot", "1=" + name}, dir);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return ReadFile(dir + "/" + name);
+  };
+  const std::string a = shot("12:00:00", "a.png"), b = shot("12:00:00", "b.png"), c = shot("12:00:01", "c.png");
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+  const pc::Frame f = ReadPng(dir + "/a.png");
+  // The blue-white ramp: red and green i div 4, blue a quarter sine.
+  auto entry = [&](int i) { return std::array<int, 3>{f.palette[3 * i], f.palette[3 * i + 1], f.palette[3 * i + 2]}; };
+  EXPECT_EQ(entry(0), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(entry(1), (std::array<int, 3>{0, 0, 0}));  // 63 sin(pi / 510) = 0.39
+  EXPECT_EQ(entry(2), (std::array<int, 3>{0, 0, 1}));
+  EXPECT_EQ(entry(128), (std::array<int, 3>{32, 32, 45}));
+  EXPECT_EQ(entry(255), (std::array<int, 3>{63, 63, 63}));
+  testing_support::ExpectGoldenFrame(f, "starfield-1s");
+}
+
+// Sum of the colour numbers: the light on the screen.
+long Light(const pc::Frame& f) { return std::accumulate(f.pixels.begin(), f.pixels.end(), 0L); }
+
+TEST(StarfieldRun, PlusAndMinusDuringTheRecordingMakeFramesBrighterAndDimmer) {
+  const std::string dir = TempDir("starfield-keys");
+  auto light_after = [&](char key, int times) {
+    std::string script;
+    for (int i = 0; i < times; ++i) script += std::to_string(0.1 + 0.03 * i) + " key " + key + "\n";
+    WriteFile(dir + "/s", script);
+    const auto r = RunProgram("starfield", {"--headless", "--script", "s", "--until", "1.1", "--shot", "1=x.png"}, dir);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return Light(ReadPng(dir + "/x.png"));
+  };
+  const long plain = light_after('+', 0);
+  const long brighter = light_after('+', 10);  // 30 exposures
+  const long dimmer = light_after('-', 15);    // 5 exposures
+  EXPECT_GT(brighter, plain * 11 / 10);
+  EXPECT_LT(dimmer, plain * 9 / 10);
+}
+
+// --- in the test's own machine ---
+
+// Types a key when the emulated clock reaches `at_ns`.
+struct KeyAt : pc::Host {
+  int64_t at_ns;
+  bool typed = false;
+  explicit KeyAt(int64_t at) : at_ns(at) {}
+  int64_t NextEventNs(int64_t) const override { return typed ? INT64_MAX : at_ns; }
+  void Poll(pc::Machine& m) override {
+    if (!typed && m.now_ns() >= at_ns) typed = m.PushKey('x', 0x2D);
+  }
+  void Retrace(pc::Machine&, int64_t) override {}
+};
+
+class StarfieldTest : public ::testing::Test {
+ protected:
+  explicit StarfieldTest(uint16_t kib = 16384, int64_t key_at_ns = INT64_MAX)
+      : host_(key_at_ns), pc_(Config(kib, &host_)) {
+    xms::XmsAllocated = false;
+    xms::XmsHandle = 0;
+    starfield::ResetState();
+    keys::StartUp();
+    vga::StartUp();
+    xms::StartUp();
+  }
+  static pc::MachineConfig Config(uint16_t kib, pc::Host* host) {
+    pc::MachineConfig c;
+    c.xms_kib = kib;
+    c.host = host;
+    return c;
+  }
+  void SetUpFlight() {
+    starfield::SetupScene();
+    starfield::SetupCamera();
+  }
+  std::vector<uint8_t> Screen() {
+    const auto& vram = pc_.machine().vga.vram();
+    return {vram.begin(), vram.begin() + 64000};
+  }
+  KeyAt host_;
+  testing_support::MachineFixture pc_;
+};
+
+TEST_F(StarfieldTest, TheFullFlightIs133FramesOf1995Units) {
+  SetUpFlight();
+  EXPECT_EQ(starfield::MaxFrames, 256);
+  starfield::Record();
+  EXPECT_EQ(starfield::FrameCount, 133);
+  EXPECT_NEAR(starfield::Position.z, 1995, 0.5);
+  // Each frame in its place in the block, the rest still zero.
+  const auto& block = *pc_.machine().xms.Block(xms::XmsHandle);
+  EXPECT_TRUE(std::equal(block.begin() + 132 * 64000, block.begin() + 133 * 64000, Screen().begin()));
+  EXPECT_TRUE(std::all_of(block.begin() + 133 * 64000, block.end(), [](uint8_t b) { return b == 0; }));
+}
+
+TEST_F(StarfieldTest, CameraAndTheRulesOfProjection) {
+  SetUpFlight();
+  EXPECT_NEAR(std::hypot(starfield::Right.x, starfield::Right.y, starfield::Right.z), 25, 1e-4);
+  EXPECT_NEAR(std::hypot(starfield::Up.x, starfield::Up.y, starfield::Up.z), 18.75, 1e-4);
+  EXPECT_NEAR(starfield::Right.x * starfield::Up.x + starfield::Right.y * starfield::Up.y, 0, 1e-3);
+  starfield::PlaceViewWindow();
+  // Stars straight ahead: on the centre of the screen with their distance from the eye; behind
+  // the observer, too near or beyond 1000 units: not projected.
+  struct Case {
+    int16_t z;
+    bool shown;
+  };
+  for (const Case& c : {Case{100, true}, Case{999, true}, Case{0, false}, Case{1000, false}, Case{-50, false}}) {
+    starfield::Stars.fill({0, 0, 30000});
+    starfield::Stars[7] = {0, 0, c.z};
+    starfield::ProjectStars();
+    ASSERT_EQ(starfield::ProjectedCount, c.shown ? 1 : 0) << c.z;
+    if (!c.shown) continue;
+    EXPECT_NEAR(starfield::Projected[1].x, 159.5, 0.1) << c.z;
+    EXPECT_NEAR(starfield::Projected[1].y, 99.5, 0.1) << c.z;
+    EXPECT_NEAR(starfield::Projected[1].depth, c.z + 25, 0.01) << c.z;
+  }
+  // Where the depth solve would divide by zero (the ray has no x component), the star is skipped.
+  starfield::Stars[7] = {0, 0, 100};
+  starfield::Eye.x = 0;
+  starfield::ProjectStars();
+  EXPECT_EQ(starfield::ProjectedCount, 0);
+  starfield::PlaceViewWindow();
+  // At most 1759 stars an exposure.
+  for (int i = 1; i <= starfield::kStars; ++i) starfield::Stars[i] = {0, 0, static_cast<int16_t>(100 + i % 800)};
+  starfield::ProjectStars();
+  EXPECT_EQ(starfield::ProjectedCount, 1759);
+}
+
+TEST_F(StarfieldTest, StarsAddLightAndFullBrightnessStaysAt255) {
+  SetUpFlight();
+  starfield::SubSteps = 4;
+  starfield::SubStep = 4;
+  vga::PutPixel(10, 10, 250);
+  starfield::DrawStar(10.4, 9.6, 1000 / 600.001, 600);  // s < 2: one pixel of (255 - 180) * 4 / 4
+  EXPECT_EQ(vga::GetPixel(10, 10), 255);
+  starfield::DrawStar(20, 20, 1000 / 1000.001, 1000);  // 255 - 300 < 0: the last exposure's 25
+  EXPECT_EQ(vga::GetPixel(20, 20), 25);
+  starfield::SubStep = 1;
+  starfield::DrawStar(30, 30, 1000 / 1000.001, 1000);  // not the last exposure: nothing
+  EXPECT_EQ(vga::GetPixel(30, 30), 0);
+  // A near star at the corner: a disc clipped to the screen, brightest in the middle.
+  starfield::SubStep = 4;
+  starfield::DrawStar(0, 0, 40, 25);
+  EXPECT_EQ(vga::GetPixel(0, 0), 255);
+  EXPECT_GT(vga::GetPixel(5, 5), vga::GetPixel(9, 9));
+  EXPECT_EQ(vga::GetPixel(19, 19), 0);
+}
+
+TEST_F(StarfieldTest, KeysDuringTheRecording) {
+  SetUpFlight();
+  struct Case {
+    uint8_t sub_steps;
+    char key;
+    uint8_t after;
+    bool quits;
+  };
+  const Case cases[] = {{20, '+', 21, false}, {20, '-', 19, false}, {2, '-', 1, false},
+                        {1, '-', 1, true},    {255, '+', 0, false}, {20, ' ', 20, true}};
+  for (const Case& c : cases) {
+    starfield::SubSteps = c.sub_steps;
+    starfield::QuitRequested = false;
+    ASSERT_TRUE(pc_.machine().PushKey(static_cast<uint8_t>(c.key), 0));
+    starfield::RecordFrame();
+    EXPECT_EQ(starfield::SubSteps, c.after) << int{c.sub_steps} << c.key;
+    EXPECT_EQ(starfield::QuitRequested, c.quits) << int{c.sub_steps} << c.key;
+  }
+  // No exposures: a blank frame, and the observer only moves back.
+  starfield::SubSteps = 0;
+  const float z = starfield::Position.z;
+  starfield::RecordFrame();
+  EXPECT_NEAR(starfield::Position.z, z - 30, 1e-3);
+  const auto screen = Screen();
+  EXPECT_TRUE(std::all_of(screen.begin(), screen.end(), [](uint8_t b) { return b == 0; }));
+}
+
+class StarfieldStoreTest : public StarfieldTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  StarfieldStoreTest() : StarfieldTest(static_cast<uint16_t>(GetParam().first)) {}
+};
+
+// The frames a block holds are its KiB div 64; below 64 KiB one frame is rendered all the
+// same, and the replay shows it whether or not the block could take it.
+TEST_P(StarfieldStoreTest, FramesFollowTheBlockSize) {
+  SetUpFlight();
+  starfield::Record();
+  EXPECT_EQ(starfield::FrameCount, GetParam().second);
+  const auto rendered = Screen();
+  ASSERT_TRUE(pc_.machine().PushKey('x', 0x2D));
+  starfield::Replay();
+  EXPECT_EQ(Screen(), rendered);
+}
+INSTANTIATE_TEST_SUITE_P(Sizes, StarfieldStoreTest,
+                         ::testing::Values(std::pair{640, 10}, std::pair{1000, 15}, std::pair{62, 1}, std::pair{63, 1}));
+
+class StarfieldEndTest : public StarfieldTest {
+ protected:
+  StarfieldEndTest() : StarfieldTest(16384, 3 * kSecond) {}
+};
+
+TEST_F(StarfieldEndTest, AKeyInTheReplayEndsItAfterThePassAndReleasesTheBlock) {
+  starfield::Main();
+  // Recording about 1.9 s, then a whole pass of 133 frames 30 ms apart.
+  EXPECT_GT(pc_.machine().now_ns(), 1.89 * kSecond + int64_t{133} * 30'000'000);
+  EXPECT_LT(pc_.machine().now_ns(), 1.92 * kSecond + int64_t{133} * 30'000'000 + kSecond / 10);
+  EXPECT_EQ(pc_.machine().vga.mode(), 3);
+  EXPECT_EQ(pc_.machine().xms.Block(xms::XmsHandle), nullptr);  // released
+  EXPECT_FALSE(keys::KeyPressed());
+}
+
+}  // namespace
