@@ -136,10 +136,10 @@ void Machine::Wait(int64_t delay_ns) {
 int64_t Machine::NextWakeNs(uint8_t watched) const {
   if (clock.is_virtual() || !host) return NextEventNs();
   const int64_t now = clock.now_ns();
-  int64_t next = host->NextEventNs(now);
+  int64_t next = std::min(host->NextEventNs(now), now + kKeyboardWaitNs);
   if (watched & kWatchRetrace) next = std::min(next, vga.NextEdgeNs(now));
   if (watched & kWatchTicks) next = std::min(next, pit.NextTickNs(now));
-  if (retrace_generation_ != write_generation_ || speaker.audible()) next = std::min(next, next_retrace_ns_);
+  if (retraced_generation_ != write_generation_ || speaker.audible()) next = std::min(next, next_retrace_ns_);
   return std::max(next, now + 1);
 }
 
@@ -158,8 +158,8 @@ void Machine::Service() {
   while (next_retrace_ns_ <= now) {
     const int64_t t = next_retrace_ns_;
     next_retrace_ns_ = vga.NextRetraceNs(t);
+    retraced_generation_ = write_generation_;
     if (host) host->Retrace(*this, t);
-    retrace_generation_ = write_generation_;
   }
   if (host) host->Poll(*this);
 }

@@ -141,6 +141,9 @@ class Machine {
 
   static constexpr int64_t kPollCostNs = 1000;
   static constexpr int kSpinPolls = 8;
+  // The longest a real-time spin sleeps (one that watches only input would sleep for ever):
+  // a look now and then costs nothing and keeps the clock arithmetic near the present.
+  static constexpr int64_t kKeyboardWaitNs = 200'000'000;
 
  private:
   void Touch() {
@@ -153,15 +156,15 @@ class Machine {
   void IdleUntil(int64_t t_ns);
   // Where an idle machine goes next: in virtual time every edge and tick (the steps a run is
   // made of); in real time only what `watched` can see, the next retrace while it has a new
-  // picture or sound to deliver, and the host's own events.
+  // picture or sound to deliver, and the host's own events, kKeyboardWaitNs at the latest.
   int64_t NextWakeNs(uint8_t watched) const;
 
   Machine* previous_ = nullptr;
   int idle_polls_ = 0;
+  uint64_t retraced_generation_ = 0;  // the writes the last retrace presented
   uint64_t write_generation_ = 1;
   uint8_t watched_ = 0;  // what the polls since the last write read
   uint64_t watched_generation_ = 0;
-  uint64_t retrace_generation_ = 0;  // write_generation_ when the last retrace was presented
   uint64_t screen_generation_ = 0;
   Frame screen_;
   int64_t next_retrace_ns_ = 0;

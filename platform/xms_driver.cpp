@@ -23,9 +23,12 @@ void XmsDriver::Configure(bool installed, uint16_t free_kib) {
   if (installed_) memory_.WriteRom(kEntry.Linear(), &kRetf, 1);
 }
 
+bool XmsDriver::InUse(uint16_t handle) const {
+  return handle != 0 && handle <= kHandles && handles_[handle].used;
+}
+
 const std::vector<uint8_t>* XmsDriver::Block(uint16_t handle) const {
-  if (handle == 0 || handle > kHandles || !handles_[handle].used) return nullptr;
-  return &handles_[handle].bytes;
+  return InUse(handle) ? &handles_[handle].bytes : nullptr;
 }
 
 void XmsDriver::Multiplex(Registers& r) {
@@ -89,9 +92,8 @@ void XmsDriver::Allocate(Registers& r) {
 }
 
 void XmsDriver::Release(Registers& r) {
-  const uint16_t h = r.dx;
-  if (h == 0 || h > kHandles || !handles_[h].used) return Fail(r, xms::kInvalidHandle);
-  handles_[h] = Handle{};
+  if (!InUse(r.dx)) return Fail(r, xms::kInvalidHandle);
+  handles_[r.dx] = Handle{};
   r.ax = 1;
 }
 
@@ -103,7 +105,7 @@ uint8_t XmsDriver::Resolve(uint16_t handle, uint32_t offset, uint32_t length, ui
     span->block = nullptr;
     span->at = ((offset >> 16) << 4) + (offset & 0xFFFF);
   } else {
-    if (handle > kHandles || !handles_[handle].used) return handle_error;
+    if (!InUse(handle)) return handle_error;
     span->block = &handles_[handle].bytes;
     span->at = offset;
     end = span->block->size();

@@ -70,6 +70,11 @@ class XmsDriver {
     std::vector<uint8_t>* block;
     uint32_t at;
   };
+  struct Handle {
+    bool used = false;
+    std::vector<uint8_t> bytes;
+  };
+  bool InUse(uint16_t handle) const;  // a block is reserved under it
   void Fail(Registers& r, uint8_t error);
   void QueryFree(Registers& r);
   void Allocate(Registers& r);
@@ -88,10 +93,6 @@ class XmsDriver {
   Vga& vga_;
   bool installed_ = false;
   uint32_t pool_kib_ = 0;
-  struct Handle {
-    bool used = false;
-    std::vector<uint8_t> bytes;
-  };
   std::array<Handle, kHandles + 1> handles_{};  // handles 1..kHandles; 0 is conventional memory
   std::array<uint8_t, 256> refusals_{};
 };

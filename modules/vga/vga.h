@@ -109,4 +109,19 @@ void PlanarPixel(uint16_t x, uint16_t y, uint8_t colour);
 // Colour 0 into four 64 KiB banks of all planes.
 void ClearPlanes();
 
+// --- Convex polygon fill (polygon.cpp) ---
+
+struct Point {
+  int16_t x, y;
+  bool operator==(const Point&) const = default;
+};
+
+// Fills the convex polygon of the first count points (at most 10), which may come in any order,
+// row by row with HorizontalLine; no clipping. Repeated points and points on a straight side
+// change nothing; no points draw nothing, points on one row the one run.
+void FillPolygon(uint16_t count, const Point* points, uint8_t colour);
+// Fills the part inside the clip window of the convex polygon of the first count points (at
+// most 5), given in order around it.
+void FillClippedPolygon(uint16_t count, const Point* points, uint8_t colour);
+
 }  // namespace vga

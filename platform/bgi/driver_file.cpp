@@ -22,8 +22,9 @@ uint16_t Sum(std::string_view s) {
 }
 
 bool Drawable(const DriverMode& m) {
-  return m.width >= 8 && m.width % 8 == 0 && m.height >= 1 && m.bytes_per_line >= m.width / 8 &&
-         m.pages >= 1 && uint32_t{m.bytes_per_line} * m.height <= m.page_bytes &&
+  return m.width >= 8 && m.width <= kMaxSide && m.width % 8 == 0 && m.height >= 1 &&
+         m.height <= kMaxSide && m.bytes_per_line >= m.width / 8 && m.pages >= 1 &&
+         m.pages <= kMaxPages && uint32_t{m.bytes_per_line} * m.height <= m.page_bytes &&
          uint32_t{m.page_bytes} * m.pages <= 0x10000;
 }
 }  // namespace

@@ -37,6 +37,8 @@ struct Driver {
 };
 
 inline constexpr std::string_view kDriverSignature{"VGADEMOS-BGI\x1A", 13};
+inline constexpr int kMaxPages = 4;
+inline constexpr int kMaxSide = 2048;  // pixels; the library's coordinates are 16-bit
 
 std::string EncodeDriver(const Driver& driver);
 // False when `bytes` is not a driver file of ours: wrong signature, version or size, a bad

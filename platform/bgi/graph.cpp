@@ -33,7 +33,7 @@ struct State {
   pc::FarPtr font_lower, font_upper;  // characters 0..127 and 128..255, 8 bytes each
   uint8_t bit_mask = 0xFF;            // as last written to the graphics controller
   // Per page the window offsets written since it was last cleared, each once.
-  std::array<std::vector<uint16_t>, 4> written;
+  std::array<std::vector<uint16_t>, kMaxPages> written;
   std::vector<bool> is_written = std::vector<bool>(0x10000);
 };
 State g;

@@ -198,8 +198,10 @@ std::string HelpText(const std::string& program, const std::string& shows,
          "  --no-aspect            square pixels instead of 4:3\n"
          "  --help, --version\n"
          "\n"
-         "In the window: Alt+Enter fullscreen, PrintScreen writes a screenshot PNG,\n"
-         "Ctrl+F10 releases a captured mouse (click to capture it again).\n";
+         "In the window: Alt+Enter fullscreen; PrintScreen or Ctrl+F5 writes a screenshot PNG,\n"
+         "Ctrl+F6 starts and stops a GIF recording (both into the working directory);\n"
+         "Pause freezes the emulated PC until pressed again; Ctrl+F10 releases a captured\n"
+         "mouse (click to capture it again).\n";
 }
 
 }  // namespace pc::frontend

@@ -483,6 +483,18 @@ class SdlWindow final : public Window {
     }
   }
 
+  void SetStatus(const std::string& status) override {
+    status_ = status;
+    UpdateTitle();
+  }
+
+  void UpdateTitle() {
+    std::string title = title_;
+    if (!status_.empty()) title += " - " + status_;
+    if (captured_) title += kCaptureHint;
+    SDL_SetWindowTitle(window_, title.c_str());
+  }
+
   void SetCaptured(bool captured) {
     if (captured == captured_) return;
     if (SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE) != 0 && captured) {
@@ -490,7 +502,7 @@ class SdlWindow final : public Window {
       return;
     }
     captured_ = captured;
-    SDL_SetWindowTitle(window_, captured ? (title_ + kCaptureHint).c_str() : title_.c_str());
+    UpdateTitle();
   }
 
   void UpdateCapture(bool mouse_wanted) {
@@ -549,9 +561,18 @@ class SdlWindow final : public Window {
       }
       return false;
     }
-    if (code == SDLK_PRINTSCREEN) {
+    // The keys people know from PC emulators: a screenshot, a recording, a pause.
+    if (code == SDLK_PRINTSCREEN || (code == SDLK_F5 && (mod & KMOD_CTRL) != 0)) {
       if (key.repeat) return false;
       sink.Screenshot();
+      return true;
+    }
+    if (code == SDLK_F6 && (mod & KMOD_CTRL) != 0) {
+      if (!key.repeat) sink.ToggleRecording();
+      return true;
+    }
+    if (code == SDLK_PAUSE) {
+      if (!key.repeat) sink.TogglePause();
       return true;
     }
     if (code == SDLK_F10 && (mod & KMOD_CTRL) != 0 && captured_) {
@@ -602,6 +623,7 @@ class SdlWindow final : public Window {
   }
 
   std::string title_;
+  std::string status_;
   bool aspect_;
   SDL_Window* window_ = nullptr;
   Frame shown_;                 // the frame on screen, drawn again after a resize

@@ -115,9 +115,22 @@ void Session::Poll(Machine& m) {
       window_->Pump(*this, m.mouse.installed() && m.mouse.in_use());
     }
   }
+  HoldWhilePaused(m);
   if (interrupted) throw ProgramExit{128 + interrupted};
   if (quit_) throw ProgramExit{0};
   if (options_.until_ns && now >= *options_.until_ns) throw ProgramExit{0};
+}
+
+void Session::HoldWhilePaused(Machine& m) {
+  if (!paused_ || !window_) return;
+  const int64_t start = m.clock.host_ns();
+  window_->SetStatus("paused (Pause resumes)");
+  std::fprintf(stderr, "%s: paused; Pause resumes\n", program_.c_str());
+  while (paused_ && !quit_ && !interrupted) window_->Wait(*this, false, 100'000'000);
+  m.clock.Hold(m.clock.host_ns() - start);
+  last_pump_ns_ = m.clock.host_ns();
+  window_->SetStatus("");
+  paused_ = false;
 }
 
 bool Session::WriteShot(const Shot& shot, const Frame& frame) {
@@ -152,6 +165,7 @@ void Session::Retrace(Machine& m, int64_t t_ns) {
       errors_.push_back(error);
   }
   if (gif_) gif_->Add(now_showing, t_ns);
+  if (window_gif_) window_gif_->Add(now_showing, t_ns);
   if (window_ && shown_generation_ != m.write_generation()) {
     shown_generation_ = m.write_generation();
     window_->Show(now_showing);
@@ -184,6 +198,7 @@ bool Session::Sleep(Machine& m, int64_t deadline_ns) {
     if (window_) {
       const bool woke = window_->Wait(*this, m.mouse.installed() && m.mouse.in_use(), remaining);
       last_pump_ns_ = m.clock.host_ns();
+      if (paused_) HoldWhilePaused(m);
       if (woke || quit_ || interrupted) return true;
       continue;
     }
@@ -204,22 +219,52 @@ void Session::MouseButton(int button, bool down) {
 }
 void Session::Quit() { quit_ = true; }
 
-void Session::Screenshot() {
-  if (!machine_) return;
-  char name[64];
+std::string Session::OutputName(const char* extension) {
   const time_t now = time(nullptr);
   tm local{};
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::snprintf(name, sizeof name, "%s-%s-%d.png", program_.c_str(), stamp, ++screenshot_index_);
+  return program_ + "-" + stamp + "-" + std::to_string(++output_index_) + "." + extension;
+}
+
+void Session::Screenshot() {
+  if (!machine_) return;
+  const std::string name = OutputName("png");
   std::string error;
   if (WritePng(name, machine_->Screen(), &error)) {
-    std::fprintf(stderr, "%s: screenshot written to %s\n", program_.c_str(), name);
+    std::fprintf(stderr, "%s: screenshot written to %s\n", program_.c_str(), name.c_str());
   } else {
     std::fprintf(stderr, "%s: warning: %s\n", program_.c_str(), error.c_str());
   }
 }
+
+void Session::ToggleRecording() {
+  if (!machine_) return;
+  std::string error;
+  if (window_gif_) {
+    const int64_t end = machine_->now_ns();
+    window_gif_->Add(machine_->Screen(), end);
+    if (window_gif_->Finish(end, &error)) {
+      std::fprintf(stderr, "%s: recording written to %s\n", program_.c_str(), window_gif_path_.c_str());
+    } else {
+      std::fprintf(stderr, "%s: warning: %s\n", program_.c_str(), error.c_str());
+    }
+    window_gif_.reset();
+    return;
+  }
+  window_gif_path_ = OutputName("gif");
+  window_gif_ = std::make_unique<GifRecorder>();
+  if (!window_gif_->Open(window_gif_path_, &error)) {
+    std::fprintf(stderr, "%s: warning: %s\n", program_.c_str(), error.c_str());
+    window_gif_.reset();
+    return;
+  }
+  window_gif_->Add(machine_->Screen(), machine_->now_ns());
+  std::fprintf(stderr, "%s: recording to %s; Ctrl+F6 stops\n", program_.c_str(), window_gif_path_.c_str());
+}
+
+void Session::TogglePause() { paused_ = !paused_; }
 
 bool Session::Finish(Machine& m, std::string* error) {
   const int64_t end = m.now_ns();
@@ -242,6 +287,7 @@ bool Session::Finish(Machine& m, std::string* error) {
     if (!gif_->Finish(end, &e)) errors_.push_back(e);
     gif_.reset();
   }
+  if (window_gif_) ToggleRecording();  // a recording still running when the program ends
   if (wav_) {
     if (!wav_->Finish(&e)) errors_.push_back(e);
     wav_.reset();
@@ -255,8 +301,10 @@ bool Session::Finish(Machine& m, std::string* error) {
 
 void Session::Abort() {
   if (gif_) gif_->Abort();
+  if (window_gif_) window_gif_->Abort();
   if (wav_) wav_->Abort();
   gif_.reset();
+  window_gif_.reset();
   wav_.reset();
 }
 

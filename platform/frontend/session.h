@@ -50,6 +50,13 @@ class Session : public Host, private InputSink {
   void MouseButton(int button, bool down) override;
   void Quit() override;
   void Screenshot() override;
+  void ToggleRecording() override;
+  void TogglePause() override;
+
+  // While the user has paused the run: the window goes on, the emulated clock stands still.
+  void HoldWhilePaused(Machine& machine);
+  // "<program>-<date>-<time>-<n>.<extension>" in the working directory.
+  std::string OutputName(const char* extension);
 
   void Deliver(Machine& machine, const ScriptEvent& e);
   void RenderSound(Machine& machine);
@@ -69,11 +76,14 @@ class Session : public Host, private InputSink {
   uint64_t shown_generation_ = 0;
   int64_t last_pump_ns_ = -1;
   int capture_index_ = 0;
-  int screenshot_index_ = 0;
+  int output_index_ = 0;  // screenshots and recordings made from the window
   bool quit_ = false;
   std::vector<std::string> errors_;
 
   std::unique_ptr<GifRecorder> gif_;
+  std::unique_ptr<GifRecorder> window_gif_;  // started and stopped by a key in the window
+  std::string window_gif_path_;
+  bool paused_ = false;
   std::unique_ptr<WavWriter> wav_;
   std::vector<int16_t> sound_;
 };

@@ -20,8 +20,12 @@ class InputSink {
   virtual void MouseMotion(int dx, int dy) = 0;
   virtual void MouseButton(int button, bool down) = 0;  // 0 left, 1 right, 2 middle
   virtual void Quit() = 0;                              // window closed
-  // The screenshot key was pressed.
+  // PrintScreen or Ctrl+F5: a screenshot.
   virtual void Screenshot() = 0;
+  // Ctrl+F6: starts or stops a GIF recording of the window's picture.
+  virtual void ToggleRecording() = 0;
+  // Pause: freezes the emulated clock, or lets it go on.
+  virtual void TogglePause() = 0;
 };
 
 struct WindowOptions {
@@ -50,6 +54,8 @@ class Window {
   virtual void QueueAudio(const int16_t* samples, size_t count) = 0;
   // Samples queued and not yet played.
   virtual size_t QueuedAudio() const = 0;
+  // A word for the title bar, such as "paused"; empty for none.
+  virtual void SetStatus(const std::string& status) = 0;
 };
 
 // Opens the SDL window (and audio device). On failure returns null and sets *error to one line

@@ -19,5 +19,7 @@ prefix/bin/starburst --headless --until 1 --shot "0.5=$work/starburst.png" >/dev
 [ -s "$work/starburst.png" ] || { echo "installed starburst wrote no picture"; exit 1; }
 doc=$(find prefix/share/doc -name README.md | head -1)
 [ -n "$doc" ] || { echo "README not installed"; exit 1; }
-[ -d "$(dirname "$doc")/docs" ] || { echo "gallery not installed beside the README"; exit 1; }
+if [ -d "$(dirname "$0")/../../docs" ]; then
+  [ -d "$(dirname "$doc")/docs" ] || { echo "gallery not installed beside the README"; exit 1; }
+fi
 echo "install ok"

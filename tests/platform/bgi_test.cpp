@@ -108,6 +108,10 @@ TEST_F(BgiTest, DriverFilesRoundTripAndRefuseModesBeyondTheWindow) {
   EXPECT_EQ(back, d);
   d.modes[0].pages = 3;  // 3 x 32 KiB does not fit the 64 KiB window
   EXPECT_FALSE(bgi::DecodeDriver(bgi::EncodeDriver(d), &back));
+  d.modes[0] = {1, 0x10, 8, 1, 1, 1, 5};  // five tiny pages: more than the library keeps
+  EXPECT_FALSE(bgi::DecodeDriver(bgi::EncodeDriver(d), &back));
+  d.modes[0] = {1, 0x10, 4096, 8, 512, 4096, 1};  // wider than 16-bit coordinates reach
+  EXPECT_FALSE(bgi::DecodeDriver(bgi::EncodeDriver(d), &back));
 }
 
 TEST_F(BgiTest, LinesDrawBothEndPointsAndOnePixelPerStepNearTheTrueLine) {

@@ -237,6 +237,63 @@ TEST(MachineRealTime, WaitingForTheRetraceSeesEveryRefresh) {
   // And the emulated clock keeps up with the host's.
   EXPECT_LT(machine.clock.host_ns() - machine.now_ns(), 250'000'000);  // a loaded host may wake late
 }
+
+// A host that sleeps in no time and notes where the machine asked to wake.
+class SleepRecorder : public pc::Host {
+ public:
+  int64_t NextEventNs(int64_t) const override { return INT64_MAX; }
+  void Poll(pc::Machine&) override {}
+  void Retrace(pc::Machine&, int64_t t_ns) override { retraces.push_back(t_ns); }
+  bool Sleep(pc::Machine& m, int64_t deadline_ns) override {
+    deadlines.push_back(deadline_ns);
+    sleeps.push_back(deadline_ns - m.now_ns());
+    // While the picture waits for its retrace, no sleep may reach beyond it.
+    if (picture_due && retraces.empty() && deadline_ns > m.vga.NextRetraceNs(m.now_ns())) slept_past_picture = true;
+    return false;
+  }
+  std::vector<int64_t> deadlines, sleeps, retraces;
+  bool picture_due = false;
+  bool slept_past_picture = false;
+};
+
+TEST(MachineRealTime, AProgramWatchingOnlyTheKeyboardSleepsUntilInputOnceItsPictureIsShown) {
+  SleepRecorder host;
+  pc::MachineConfig config;
+  config.clock_mode = pc::Clock::Mode::kReal;
+  config.host = &host;
+  pc::Machine machine(config);
+  pc::Registers r{};
+  r.ax = 0x13;
+  pc::Interrupt(0x10, r);
+  constexpr int64_t kFrameNs = 14'300'000;  // a retrace edge comes at least this often
+  auto spin = [&](bool retrace_too) {
+    host.sleeps.clear();
+    while (host.sleeps.size() < 8) {
+      (void)pc::PeekW(0x40, 0x1A);
+      (void)pc::PeekW(0x40, 0x1C);
+      if (retrace_too) (void)pc::In(0x3DA);
+    }
+  };
+  pc::PokeB(0xA000, 0, 1);
+  spin(false);
+  // Up to the retrace that shows the new pixel it wakes at the display's edges, then only for
+  // input (or now and then, to stay responsive).
+  int64_t before_shown = 0;
+  size_t i = 0;
+  for (; i < host.sleeps.size() && host.sleeps[i] <= kFrameNs; ++i) before_shown += host.sleeps[i];
+  EXPECT_LE(before_shown, kFrameNs);
+  EXPECT_LE(i, 4u);
+  for (; i < host.sleeps.size(); ++i) EXPECT_NEAR(host.sleeps[i], pc::Machine::kKeyboardWaitNs, 1'000'000) << i;
+  // Watching the retrace as well, or with the speaker sounding, it wakes for every edge.
+  spin(true);
+  for (int64_t s : host.sleeps) EXPECT_LE(s, kFrameNs);
+  pc::Out(0x43, 0xB6);
+  pc::Out(0x42, 0x97);
+  pc::Out(0x42, 0x0A);
+  pc::Out(0x61, 3);
+  spin(false);
+  for (int64_t s : host.sleeps) EXPECT_LE(s, kFrameNs);
+}
 }  // namespace
 
 namespace {
@@ -414,23 +471,6 @@ TEST(MachineMemory, WindowWritesReachTheCurrentMachine) {
 }  // namespace
 
 namespace {
-// A host that sleeps in no time and notes where the machine asked to wake.
-class SleepRecorder : public pc::Host {
- public:
-  int64_t NextEventNs(int64_t) const override { return int64_t{3} * pc::kNsPerSecond; }
-  void Poll(pc::Machine&) override {}
-  void Retrace(pc::Machine&, int64_t t_ns) override { retraces.push_back(t_ns); }
-  bool Sleep(pc::Machine& m, int64_t deadline_ns) override {
-    deadlines.push_back(deadline_ns);
-    // While the picture waits for its retrace, no sleep may reach beyond it.
-    if (picture_due && retraces.empty() && deadline_ns > m.vga.NextRetraceNs(m.now_ns())) slept_past_picture = true;
-    return false;
-  }
-  std::vector<int64_t> deadlines, retraces;
-  bool picture_due = false;
-  bool slept_past_picture = false;
-};
-
 void ToneOn() {
   pc::Out(0x43, 0xB6);
   pc::Out(0x42, 0x97);
@@ -438,9 +478,9 @@ void ToneOn() {
   pc::Out(0x61, 3);
 }
 
-// In real time a spin wakes only for what it reads: the keyboard alone needs no retrace edges
-// and no ticks, only the host's events, once the last picture has reached a retrace; a tone
-// that sounds meanwhile is fed at every retrace.
+// In real time a spin wakes only for what it reads: input alone needs no retrace edges and no
+// ticks, only the host's events (and a look now and then), once the last picture has reached a
+// retrace; a tone that sounds meanwhile is fed at every retrace.
 TEST(MachineRealTime, ASpinWakesOnlyForWhatItPolls) {
   struct Case {
     const char* name;
@@ -450,7 +490,7 @@ TEST(MachineRealTime, ASpinWakesOnlyForWhatItPolls) {
     void (*setup)() = nullptr;
   };
   const Case cases[] = {
-      {"keyboard", [] { (void)pc::PeekW(0x40, 0x1A); }, 1, 0},
+      {"keyboard", [] { (void)pc::PeekW(0x40, 0x1A); }, 5, 4},
       {"keyboard and mouse",
        [] {
          pc::Registers r{};
@@ -458,7 +498,7 @@ TEST(MachineRealTime, ASpinWakesOnlyForWhatItPolls) {
          pc::Interrupt(0x33, r);
          (void)pc::PeekW(0x40, 0x1C);
        },
-       1, 0},
+       5, 4},
       {"ticks", [] { (void)pc::PeekL(0x40, 0x6C); }, 19, 17},
       {"retrace", [] { (void)pc::In(0x3DA); }, 4 * 71, 2 * 70},
       {"keyboard with a tone", [] { (void)pc::PeekW(0x40, 0x1A); }, 71, 69, ToneOn},

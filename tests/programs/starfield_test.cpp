@@ -61,6 +61,18 @@ TEST(StarfieldRun, RecordsWhatTheBlockHoldsThenReplaysTheSameFramesEveryPass) {
   for (size_t i = 10; i < frames.size(); ++i) ASSERT_EQ(frames[i], frames[i % 10]) << "frame " << i;
 }
 
+TEST(StarfieldRun, AKeyInTheReplayEndsTheRunByItself) {
+  const std::string dir = TempDir("starfield-end");
+  WriteFile(dir + "/s", "0.5 key x\n");  // in the second of the 0.3 s passes over 10 frames
+  const auto r = RunProgram("starfield", {"--headless", "--xms-kib", "640", "--script", "s", "--capture", "frames"}, dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  // Ten recorded frames and two whole passes: the pass the key fell in ran to its end.
+  const std::vector<size_t> frames = DistinctFrames(dir + "/frames");
+  ASSERT_EQ(frames.size(), 10u + 2 * 10);
+  EXPECT_EQ(frames.back(), frames[9]);
+}
+
 TEST(StarfieldRun, ShotsRepeatForTheSameClockAndFollowTheClock) {
   const std::string dir = TempDir("starfield-clock");
   auto shot = [&](const std::string& clock, const std::string& name) {

@@ -71,7 +71,7 @@ class WirefigureTest : public ::testing::Test {
     pc::CurrentSettings().bgi_dir = VGADEMOS_BGI_DIR;
     wirefigure::SetUp();
   }
-  // Any byte of a page's four planes that is not 0.
+  // The four planes of a page, interleaved as video memory holds them.
   std::vector<uint8_t> Page(int page) {
     const auto& vram = pc_.machine().vga.vram();
     return {vram.begin() + 4 * 0x8000 * page, vram.begin() + 4 * 0x8000 * (page + 1)};

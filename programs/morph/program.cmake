@@ -1,0 +1,1 @@
+add_program(morph LIBS keys vga vectors)

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# morph in a real window on a virtual display: while it waits for a key it sleeps, and real keys
+# through the display server still wake it at once. The screenshot after a few keys is the
+# picture a headless run shows after the same keys; Esc ends it with exit code 0.
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+source "$(dirname "$0")/virtual_display.sh" 160
+command -v xdotool >/dev/null 2>&1 || { echo "no xdotool: skipped"; exit 0; }
+(cd "$work" && DISPLAY=$display "$bin/morph" >"$work/out" 2>"$work/err") &
+program=$!
+for _ in $(seq 50); do
+  DISPLAY=$display xdotool search --name '^morph' >/dev/null 2>&1 && break
+  sleep 0.1
+done
+sleep 0.5
+for key in Left Up t t t f; do
+  DISPLAY=$display xdotool key "$key"
+  sleep 0.3
+done
+DISPLAY=$display xdotool key Print
+sleep 0.5
+DISPLAY=$display xdotool key Escape
+code=0
+wait "$program" || code=$?
+[ "$code" -eq 0 ] || { echo "exit code $code after Esc"; cat "$work/err"; exit 1; }
+shot=$(ls "$work"/morph-*.png 2>/dev/null | head -1)
+[ -n "$shot" ] || { echo "PrintScreen wrote no screenshot"; cat "$work/err"; exit 1; }
+printf '0.1 key Left\n0.2 key Up\n0.3 key t\n0.4 key t\n0.5 key t\n0.6 key f\n' >"$work/script"
+"$bin/morph" --headless --script "$work/script" --until 1 --shot "0.9=$work/headless.png"
+cmp "$shot" "$work/headless.png" || { echo "the window showed another picture than the headless run"; exit 1; }
+echo "window run ok"
