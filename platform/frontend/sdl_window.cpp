@@ -164,6 +164,9 @@ class SdlWindow final : public Window {
     }
   }
 
+  // Wait sleeps to the deadline itself, to the nanosecond.
+  int64_t wait_margin_ns() const override { return 0; }
+
   void QueueAudio(const int16_t* samples, size_t count) override {
     if (audio_ == 0 || count == 0) return;
     SDL_QueueAudio(audio_, samples, static_cast<Uint32>(count * sizeof(int16_t)));
