@@ -45,8 +45,9 @@ class Window {
   // Handles pending events without blocking. `mouse_wanted`: a program uses the mouse, so
   // the pointer should be captured (unless the user released it).
   virtual void Pump(InputSink& sink, bool mouse_wanted) = 0;
-  // Blocks until an event arrives or timeout_ns passes; handles the events like Pump.
-  // Returns true when at least one input event (key, mouse, quit) was delivered.
+  // Blocks until an event arrives or timeout_ns passes, in one system call where the display's
+  // connection can be waited on; handles the events like Pump. Returns true when at least one
+  // input event (key, mouse, quit) was delivered.
   virtual bool Wait(InputSink& sink, bool mouse_wanted, int64_t timeout_ns) = 0;
   // How long before a deadline Wait should hand back so that the rest can be slept precisely
   // (SDL waits in whole milliseconds); 0 when Wait itself wakes as close to it as the host can.
