@@ -523,7 +523,10 @@ TEST(MachineRealTime, ASpinWakesOnlyForWhatItPolls) {
     EXPECT_LE(per_second, static_cast<size_t>(c.most_sleeps_per_second) + 1) << c.name;
     EXPECT_GE(per_second, static_cast<size_t>(c.fewest_sleeps_per_second)) << c.name;
   }
+}
+}  // namespace
 
+namespace {
 // A pause (the machine held by the front end) neither counts as emulated time nor leaves the
 // machine to race through it afterwards: the next wait still takes its real time.
 TEST(MachineRealTime, AfterAHoldTheClockGoesOnAtTheHostsPace) {
