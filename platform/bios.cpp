@@ -128,11 +128,11 @@ void Bios::Int16(Registers& r) {
   auto head = [&] { return memory_.BdaW(bda::kKbdHead); };
   auto tail = [&] { return memory_.BdaW(bda::kKbdTail); };
   if (fn == 0x00 || fn == 0x10) {
-    while (head() == tail()) machine_.PollPoint();
+    while (head() == tail()) machine_.PollPoint(Machine::kWatchInput);
     r.ax = memory_.ReadW(layout::kBda + head());
     memory_.SetBdaW(bda::kKbdHead, bda::NextKeySlot(head()));
   } else if (fn == 0x01 || fn == 0x11) {
-    machine_.PollPoint();
+    machine_.PollPoint(Machine::kWatchInput);
     if (head() == tail()) {
       r.flags |= 0x40;  // ZF: no key
     } else {
@@ -167,7 +167,7 @@ void Bios::Int21(Registers& r) {
       break;
     }
     case 0x2C: {
-      machine_.PollPoint();
+      machine_.PollPoint(Machine::kWatchTicks);
       // DOS derives the time from the tick counter.
       const uint32_t ticks = memory_.ReadW(layout::kBda + bda::kTicks) |
                              (uint32_t{memory_.ReadW(layout::kBda + bda::kTicks + 2)} << 16);

@@ -2,14 +2,21 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace pc {
+namespace detail {
+ChainedWindow g_chained_window;
+}  // namespace detail
+
 namespace {
 Machine* g_current = nullptr;
 
 bool InBda(uint32_t linear) { return linear >= 0x400 && linear < 0x500; }
-bool InKeyboardHeadTail(uint32_t linear) {
-  return linear >= layout::kBda + bda::kKbdHead && linear < layout::kBda + bda::kKbdBufferStart;
+// The keyboard buffer changes with input alone; the rest of the data area with the ticks at most.
+Machine::Watch BdaWatch(uint32_t linear) {
+  const uint32_t offset = linear - layout::kBda;
+  return offset >= bda::kKbdHead && offset < bda::kKbdBufferEnd ? Machine::kWatchInput : Machine::kWatchTicks;
 }
 bool InWindow(uint32_t linear) {
   return linear >= layout::kVideoWindow && linear < layout::kVideoWindowEnd;
@@ -26,10 +33,21 @@ Machine::Machine(const MachineConfig& config)
   mouse.Configure(config.mouse, config.mouse_soft_reset);
   xms.Configure(config.xms, config.xms_kib);
   bios.PowerOn(pit.Ticks(0));
+  RefreshChainedWindow();
 }
 
 Machine::~Machine() {
-  if (g_current == this) g_current = previous_;
+  if (g_current != this) return;
+  g_current = previous_;
+  if (g_current) {
+    g_current->RefreshChainedWindow();
+  } else {
+    detail::g_chained_window = {};
+  }
+}
+
+void Machine::RefreshChainedWindow() {
+  if (g_current == this) detail::g_chained_window = {vga.ChainedWriteBank(), &idle_polls_, &write_generation_};
 }
 
 Machine& Machine::Current() {
@@ -41,8 +59,11 @@ Machine& Machine::Current() {
 }
 
 uint8_t Machine::In(uint16_t port) {
+  if (vga.OwnsPort(port)) {
+    PollPoint(kWatchRetrace);
+    return vga.ReadPort(port, clock.now_ns());
+  }
   PollPoint();
-  if (vga.OwnsPort(port)) return vga.ReadPort(port, clock.now_ns());
   if (Pit::OwnsPort(port)) return pit.Read(port, clock.now_ns());
   return 0xFF;
 }
@@ -52,6 +73,7 @@ void Machine::Out(uint16_t port, uint8_t v) {
   if (port_trace) port_trace->push_back({port, v, false});
   if (vga.OwnsPort(port)) {
     vga.WritePort(port, v);
+    RefreshChainedWindow();  // the bank register, chain-4
   } else if (Pit::OwnsPort(port)) {
     clock.Update();
     pit.Write(port, v, clock.now_ns());
@@ -61,7 +83,7 @@ void Machine::Out(uint16_t port, uint8_t v) {
 uint8_t Machine::PeekB(uint32_t linear) {
   linear &= 0xFFFFF;
   if (InWindow(linear)) return vga.ReadWindow(static_cast<uint16_t>(linear - layout::kVideoWindow));
-  if (InBda(linear)) PollPoint(InKeyboardHeadTail(linear));
+  if (InBda(linear)) PollPoint(BdaWatch(linear));
   return memory.Read(linear);
 }
 
@@ -85,29 +107,19 @@ void Machine::IdleUntil(int64_t t_ns) {
   if (clock.is_virtual() || !(host && host->Sleep(*this, t_ns))) clock.JumpTo(t_ns);
 }
 
-void Machine::PollPoint(bool keyboard) {
+void Machine::PollPoint(Watch watch) {
+  if (watched_generation_ != write_generation_) {
+    watched_generation_ = write_generation_;
+    watched_ = 0;
+  }
+  watched_ |= watch;
   clock.Advance(kPollCostNs);
-  keyboard_spin_ = keyboard_spin_ && keyboard;
   if (++idle_polls_ >= kSpinPolls) {
     idle_polls_ = 0;
     Service();
-    IdleUntil(keyboard_spin_ ? NextEventForKeyboardNs() : NextEventNs());
+    IdleUntil(NextWakeNs(watched_));
   }
   Service();
-}
-
-// A program that watches nothing but the keyboard buffer waits for input: in real time it need
-// not wake for the retraces and ticks it never looks at, once its picture has been presented and
-// while the speaker is silent. Input ends the sleep early; the cap keeps the run responsive to a
-// signal.
-int64_t Machine::NextEventForKeyboardNs() const {
-  if (clock.is_virtual() || speaker.audible() || retraced_generation_ != write_generation_) {
-    return NextEventNs();
-  }
-  const int64_t now = clock.now_ns();
-  int64_t next = now + kKeyboardWaitNs;
-  if (host) next = std::min(next, host->NextEventNs(now));
-  return std::max(next, now + 1);
 }
 
 void Machine::Wait(int64_t delay_ns) {
@@ -115,10 +127,20 @@ void Machine::Wait(int64_t delay_ns) {
   const int64_t target = clock.now_ns() + std::max<int64_t>(0, delay_ns);
   while (clock.now_ns() < target) {
     Service();
-    IdleUntil(std::min(target, NextEventNs()));
+    IdleUntil(std::min(target, NextWakeNs(kWatchInput)));
     clock.Update();
   }
   Service();
+}
+
+int64_t Machine::NextWakeNs(uint8_t watched) const {
+  if (clock.is_virtual() || !host) return NextEventNs();
+  const int64_t now = clock.now_ns();
+  int64_t next = std::min(host->NextEventNs(now), now + kKeyboardWaitNs);
+  if (watched & kWatchRetrace) next = std::min(next, vga.NextEdgeNs(now));
+  if (watched & kWatchTicks) next = std::min(next, pit.NextTickNs(now));
+  if (retraced_generation_ != write_generation_ || speaker.audible()) next = std::min(next, next_retrace_ns_);
+  return std::max(next, now + 1);
 }
 
 int64_t Machine::NextEventNs() const {
@@ -160,6 +182,7 @@ void Machine::WriteText(std::string_view cp437) { bios.WriteText(cp437); }
 
 void Machine::VideoModeChanged() {
   ++write_generation_;
+  RefreshChainedWindow();
   next_retrace_ns_ = vga.NextRetraceNs(clock.now_ns());
 }
 
@@ -176,7 +199,7 @@ void Machine::Interrupt(uint8_t n, Registers& r) {
     case 0x33:
       // The position query is a poll; the other functions change the driver's state.
       if (r.ax == 0x0003) {
-        PollPoint();
+        PollPoint(kWatchInput);
       } else {
         Touch();
       }
@@ -232,7 +255,7 @@ uint16_t PeekW(uint16_t segment, uint16_t offset) {
   Machine& m = Machine::Current();
   const uint32_t a = LinearOf(segment, offset);
   if (InBda(a)) {
-    m.PollPoint(InKeyboardHeadTail(a));
+    m.PollPoint(BdaWatch(a));
     return m.memory.ReadW(a);  // one bus read: head and tail are read whole
   }
   return Word(m.PeekB(a + 1), m.PeekB(a));
@@ -241,15 +264,16 @@ uint32_t PeekL(uint16_t segment, uint16_t offset) {
   Machine& m = Machine::Current();
   const uint32_t a = LinearOf(segment, offset);
   if (InBda(a)) {
-    m.PollPoint();
+    m.PollPoint(BdaWatch(a));
     return m.memory.ReadW(a) | (uint32_t{m.memory.ReadW(a + 2)} << 16);
   }
   return PeekW(segment, offset) | (uint32_t{PeekW(segment, static_cast<uint16_t>(offset + 2))} << 16);
 }
-void PokeB(uint16_t segment, uint16_t offset, uint8_t value) {
+namespace detail {
+void PokeBAnywhere(uint16_t segment, uint16_t offset, uint8_t value) {
   Machine::Current().PokeB(LinearOf(segment, offset), value);
 }
-void PokeW(uint16_t segment, uint16_t offset, uint16_t value) {
+void PokeWAnywhere(uint16_t segment, uint16_t offset, uint16_t value) {
   Machine& m = Machine::Current();
   const uint32_t a = LinearOf(segment, offset);
   // Programs clear whole pages a word at a time: one trip through the machine for both bytes.
@@ -259,6 +283,26 @@ void PokeW(uint16_t segment, uint16_t offset, uint16_t value) {
   }
   m.PokeB(a, Lo(value));
   m.PokeB(LinearOf(segment, static_cast<uint16_t>(offset + 1)), Hi(value));
+}
+}  // namespace detail
+
+void FillW(uint16_t segment, uint16_t offset, uint16_t value, uint32_t count) {
+  detail::ChainedWindow& w = detail::g_chained_window;
+  if (segment == detail::kWindowSegment && w.bank != nullptr && count > 0 &&
+      uint32_t{offset} + 2 * count <= 0x10000) {
+    uint8_t* p = w.bank + offset;
+    if (Lo(value) == Hi(value)) {
+      std::memset(p, Lo(value), 2 * count);
+    } else {
+      for (uint32_t i = 0; i < count; ++i, p += 2) {
+        p[0] = Lo(value);
+        p[1] = Hi(value);
+      }
+    }
+    w.Written();
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) PokeW(segment, static_cast<uint16_t>(offset + 2 * i), value);
 }
 void PokeL(uint16_t segment, uint16_t offset, uint32_t value) {
   PokeW(segment, offset, static_cast<uint16_t>(value & 0xFFFF));

@@ -102,9 +102,12 @@ class Machine {
   // Writes the programs' text (code page 437) to the text screen and the text sink.
   void WriteText(std::string_view cp437);
 
-  // Time. A poll point (`keyboard`: a read of the keyboard buffer's head or tail); a wait of
-  // `delay_ns`; the next moment anything can change.
-  void PollPoint(bool keyboard = false);
+  // What a poll reads, so that a real-time sleep wakes only for what can change the answer
+  // (input always wakes it).
+  enum Watch : uint8_t { kWatchInput = 0, kWatchRetrace = 1, kWatchTicks = 2, kWatchAll = 3 };
+
+  // Time. A poll point; a wait of `delay_ns`; the next moment anything can change.
+  void PollPoint(Watch watch = kWatchAll);
   void Wait(int64_t delay_ns);
   int64_t NextEventNs() const;
   int64_t now_ns() const { return clock.now_ns(); }
@@ -138,23 +141,30 @@ class Machine {
 
   static constexpr int64_t kPollCostNs = 1000;
   static constexpr int kSpinPolls = 8;
-  // How long a real-time program that watches only the keyboard sleeps between looks.
+  // The longest a real-time spin sleeps (one that watches only input would sleep for ever):
+  // a look now and then costs nothing and keeps the clock arithmetic near the present.
   static constexpr int64_t kKeyboardWaitNs = 200'000'000;
 
  private:
   void Touch() {
     idle_polls_ = 0;
-    keyboard_spin_ = true;
     ++write_generation_;
   }
-  int64_t NextEventForKeyboardNs() const;
+  // Points the program side's chained window at this machine's VGA state; after anything
+  // that can change chaining or the write bank.
+  void RefreshChainedWindow();
   void IdleUntil(int64_t t_ns);
+  // Where an idle machine goes next: in virtual time every edge and tick (the steps a run is
+  // made of); in real time only what `watched` can see, the next retrace while it has a new
+  // picture or sound to deliver, and the host's own events, kKeyboardWaitNs at the latest.
+  int64_t NextWakeNs(uint8_t watched) const;
 
   Machine* previous_ = nullptr;
   int idle_polls_ = 0;
-  bool keyboard_spin_ = true;  // every poll since the last write read the keyboard buffer
   uint64_t retraced_generation_ = 0;  // the writes the last retrace presented
   uint64_t write_generation_ = 1;
+  uint8_t watched_ = 0;  // what the polls since the last write read
+  uint64_t watched_generation_ = 0;
   uint64_t screen_generation_ = 0;
   Frame screen_;
   int64_t next_retrace_ns_ = 0;

@@ -37,12 +37,51 @@ uint16_t InW(uint16_t port);  // low byte from port, high byte from port + 1
 void Out(uint16_t port, uint8_t value);
 void OutW(uint16_t port, uint16_t value);  // low byte to port, high byte to port + 1
 
+namespace detail {
+// The chained 256-colour window as the current machine keeps it: programs write the window by
+// the thousand per frame, and such a write needs no dispatch, only the byte in video memory and
+// what every write does (it ends a spin, and the picture may have changed).
+struct ChainedWindow {
+  uint8_t* bank = nullptr;  // video memory of the write bank; null unless chained
+  int* idle_polls = nullptr;
+  uint64_t* write_generation = nullptr;
+  void Written() {
+    *idle_polls = 0;
+    ++*write_generation;
+  }
+};
+extern ChainedWindow g_chained_window;
+constexpr uint16_t kWindowSegment = 0xA000;
+void PokeBAnywhere(uint16_t segment, uint16_t offset, uint8_t value);
+void PokeWAnywhere(uint16_t segment, uint16_t offset, uint16_t value);
+}  // namespace detail
+
 uint8_t PeekB(uint16_t segment, uint16_t offset);
 uint16_t PeekW(uint16_t segment, uint16_t offset);
 uint32_t PeekL(uint16_t segment, uint16_t offset);
-void PokeB(uint16_t segment, uint16_t offset, uint8_t value);
-void PokeW(uint16_t segment, uint16_t offset, uint16_t value);
+inline void PokeB(uint16_t segment, uint16_t offset, uint8_t value) {
+  detail::ChainedWindow& w = detail::g_chained_window;
+  if (segment == detail::kWindowSegment && w.bank != nullptr) {
+    w.bank[offset] = value;
+    w.Written();
+    return;
+  }
+  detail::PokeBAnywhere(segment, offset, value);
+}
+inline void PokeW(uint16_t segment, uint16_t offset, uint16_t value) {
+  detail::ChainedWindow& w = detail::g_chained_window;
+  if (segment == detail::kWindowSegment && w.bank != nullptr && offset != 0xFFFF) {
+    w.bank[offset] = Lo(value);
+    w.bank[offset + 1] = Hi(value);
+    w.Written();
+    return;
+  }
+  detail::PokeWAnywhere(segment, offset, value);
+}
 void PokeL(uint16_t segment, uint16_t offset, uint32_t value);
+// `count` words of `value` at offset, offset + 2, ...: the same as that many PokeW, in one
+// step where the block lies in the chained window (a page clear).
+void FillW(uint16_t segment, uint16_t offset, uint16_t value, uint32_t count);
 
 inline uint8_t PeekB(FarPtr p) { return PeekB(p.segment, p.offset); }
 inline void PokeB(FarPtr p, uint8_t v) { PokeB(p.segment, p.offset, v); }

@@ -65,10 +65,6 @@ int64_t LocalTimeOfDayNs() {
 
 }  // namespace
 
-int Run(int argc, char** argv, const char* program, void (*body)()) {
-  return Run(argc, argv, ProgramInfo{program, "", "", ""}, body);
-}
-
 int Run(int argc, char** argv, const ProgramInfo& info, void (*body)()) {
   const char* program = info.name;
   OpenStandardDescriptors();

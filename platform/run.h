@@ -15,6 +15,5 @@ struct ProgramInfo {
 
 // `body` runs the module start-ups and the program. Returns the process exit code.
 int Run(int argc, char** argv, const ProgramInfo& program, void (*body)());
-int Run(int argc, char** argv, const char* program, void (*body)());
 
 }  // namespace pc

@@ -1,7 +1,6 @@
 #include "platform/runtime.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cstdio>
 #include <string>
 
@@ -17,20 +16,7 @@ uint32_t Next() {
   return g_seed;
 }
 
-bool FitsInt32(long double x) { return x > -2147483649.0L && x < 2147483648.0L; }
 }  // namespace
-
-int32_t Round(long double x) {
-  const long double r = std::nearbyint(x);
-  if (!FitsInt32(r)) RunError(207);
-  return static_cast<int32_t>(r);
-}
-
-int32_t Trunc(long double x) {
-  const long double r = std::trunc(x);
-  if (!FitsInt32(r)) RunError(207);
-  return static_cast<int32_t>(r);
-}
 
 uint16_t Random(uint16_t n) {
   return static_cast<uint16_t>((uint64_t{Next()} * n) >> 32);

@@ -6,21 +6,50 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace rt {
 
 // The programs' real type.
 using Real = double;
 
+[[noreturn]] void RunError(int code);
+
+namespace detail {
+// Switching the FPU's rounding mode costs more than everything else in a conversion, so none
+// of these does: whole numbers come from the default mode (nearest, halves to even) and go to
+// integers by way of a double, which holds every 32-bit integer exactly.
+inline int32_t ToInt32(long double whole) { return static_cast<int32_t>(static_cast<double>(whole)); }
+// Toward zero: the nearest whole number, one step back where it lies beyond x.
+inline long double TruncL(long double x) {
+  long double t = __builtin_rintl(x);
+  if (x >= 0 ? t > x : t < x) t += x >= 0 ? -1 : 1;
+  return t;
+}
+}  // namespace detail
+
 // Nearest integer, halves to the even neighbour (the FPU's default mode). A value outside the
-// 32-bit range ends the program with run-time error 207, as the original run time did.
-int32_t Round(long double x);
-// Toward zero; same range rule.
-int32_t Trunc(long double x);
+// 32-bit range ends the program with run-time error 207 (invalid floating-point operation).
+// Inline, as the programs round in their inner loops; rint differs from nearbyint only in the
+// inexact flag, which nothing reads.
+inline int32_t Round(long double x) {
+  const long double r = __builtin_rintl(x);
+  if (!(r > -2147483649.0L && r < 2147483648.0L)) RunError(207);  // NaN too
+  return detail::ToInt32(r);
+}
+// Toward zero; same range rule (x is in range exactly when its truncation is).
+inline int32_t Trunc(long double x) {
+  if (!(x > -2147483649.0L && x < 2147483648.0L)) RunError(207);
+  return detail::ToInt32(detail::TruncL(x));
+}
 // x - Trunc(x), keeping the sign of x.
 template <typename T>
 T Frac(T x) {
-  return x - std::trunc(x);
+  if constexpr (std::is_same_v<T, long double>) {
+    return x - detail::TruncL(x);
+  } else {
+    return x - std::trunc(x);
+  }
 }
 
 // Random(n): 0..n-1 (0 for n = 0). RandomReal: [0, 1). The generator starts from a fixed state,
@@ -45,6 +74,5 @@ bool KeyPressed();
 void Delay(uint16_t milliseconds);
 
 [[noreturn]] void Halt(int code = 0);
-[[noreturn]] void RunError(int code);
 
 }  // namespace rt

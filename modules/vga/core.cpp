@@ -71,7 +71,7 @@ uint8_t GetPixel(uint16_t x, uint16_t y) {
 }
 
 void ClearBank() {
-  for (uint32_t o = 0; o < 0x10000; o += 2) pc::PokeW(kWindow, static_cast<uint16_t>(o), 0);
+  pc::FillW(kWindow, 0, 0, 0x8000);  // the whole window as 32768 words
 }
 
 void ClearScreen() {

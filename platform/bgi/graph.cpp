@@ -34,13 +34,13 @@ struct State {
   uint8_t bit_mask = 0xFF;            // as last written to the graphics controller
   // Per page the window offsets written since it was last cleared, each once.
   std::array<std::vector<uint16_t>, kMaxPages> written;
-  std::vector<bool> is_written = std::vector<bool>(0x10000);
+  std::vector<uint8_t> is_written = std::vector<uint8_t>(0x10000);
 };
 State g;
 
 void Forget() {
   for (auto& page : g.written) {
-    for (uint16_t o : page) g.is_written[o] = false;
+    for (uint16_t o : page) g.is_written[o] = 0;
     page.clear();
   }
 }
@@ -61,7 +61,7 @@ void SetBitMask(uint8_t mask) {
 // Pixels `bits` of the byte at `offset` in colour `colour`.
 void WriteBits(uint16_t offset, uint8_t bits, uint8_t colour) {
   if (!g.is_written[offset]) {
-    g.is_written[offset] = true;
+    g.is_written[offset] = 1;
     g.written[g.active_page].push_back(offset);
   }
   SetBitMask(bits);
@@ -274,7 +274,7 @@ void ClearDevice() {
   std::vector<uint16_t>& written = g.written[g.active_page];
   for (uint16_t o : written) {
     pc::PokeB(kWindow, o, 0);
-    g.is_written[o] = false;
+    g.is_written[o] = 0;
   }
   written.clear();
 }

@@ -1,7 +1,5 @@
 #include "platform/frontend/keymap.h"
 
-#include <SDL_keycode.h>
-
 #include <array>
 
 namespace pc::frontend {
@@ -36,16 +34,16 @@ struct NavKey {
 };
 
 constexpr std::array<NavKey, 10> kNavKeys{{
-    {SDLK_UP, SDLK_KP_8, 72, 0x8D},
-    {SDLK_DOWN, SDLK_KP_2, 80, 0x91},
-    {SDLK_LEFT, SDLK_KP_4, 75, 0x73},
-    {SDLK_RIGHT, SDLK_KP_6, 77, 0x74},
-    {SDLK_HOME, SDLK_KP_7, 71, 0x77},
-    {SDLK_END, SDLK_KP_1, 79, 0x75},
-    {SDLK_PAGEUP, SDLK_KP_9, 73, 0x84},
-    {SDLK_PAGEDOWN, SDLK_KP_3, 81, 0x76},
-    {SDLK_INSERT, SDLK_KP_0, 82, 0x92},
-    {SDLK_DELETE, SDLK_KP_PERIOD, 83, 0x93},
+    {kKeyUp, kKeyKeypad0 + 8, 72, 0x8D},
+    {kKeyDown, kKeyKeypad0 + 2, 80, 0x91},
+    {kKeyLeft, kKeyKeypad0 + 4, 75, 0x73},
+    {kKeyRight, kKeyKeypad0 + 6, 77, 0x74},
+    {kKeyHome, kKeyKeypad0 + 7, 71, 0x77},
+    {kKeyEnd, kKeyKeypad0 + 1, 79, 0x75},
+    {kKeyPageUp, kKeyKeypad0 + 9, 73, 0x84},
+    {kKeyPageDown, kKeyKeypad0 + 3, 81, 0x76},
+    {kKeyInsert, kKeyKeypad0, 82, 0x92},
+    {kKeyDelete, kKeyKeypadPeriod, 83, 0x93},
 }};
 
 // Keypad keys with Num Lock on (digits) or always (operators).
@@ -56,21 +54,21 @@ struct KeypadKey {
 };
 
 constexpr std::array<KeypadKey, 15> kKeypadKeys{{
-    {SDLK_KP_7, '7', 0x47},
-    {SDLK_KP_8, '8', 0x48},
-    {SDLK_KP_9, '9', 0x49},
-    {SDLK_KP_4, '4', 0x4B},
-    {SDLK_KP_5, '5', 0x4C},
-    {SDLK_KP_6, '6', 0x4D},
-    {SDLK_KP_1, '1', 0x4F},
-    {SDLK_KP_2, '2', 0x50},
-    {SDLK_KP_3, '3', 0x51},
-    {SDLK_KP_0, '0', 0x52},
-    {SDLK_KP_PERIOD, '.', 0x53},
-    {SDLK_KP_MINUS, '-', 0x4A},
-    {SDLK_KP_PLUS, '+', 0x4E},
-    {SDLK_KP_MULTIPLY, '*', 0x37},
-    {SDLK_KP_DIVIDE, '/', 0x35},
+    {kKeyKeypad0 + 7, '7', 0x47},
+    {kKeyKeypad0 + 8, '8', 0x48},
+    {kKeyKeypad0 + 9, '9', 0x49},
+    {kKeyKeypad0 + 4, '4', 0x4B},
+    {kKeyKeypad0 + 5, '5', 0x4C},
+    {kKeyKeypad0 + 6, '6', 0x4D},
+    {kKeyKeypad0 + 1, '1', 0x4F},
+    {kKeyKeypad0 + 2, '2', 0x50},
+    {kKeyKeypad0 + 3, '3', 0x51},
+    {kKeyKeypad0, '0', 0x52},
+    {kKeyKeypadPeriod, '.', 0x53},
+    {kKeyKeypadMinus, '-', 0x4A},
+    {kKeyKeypadPlus, '+', 0x4E},
+    {kKeyKeypadMultiply, '*', 0x37},
+    {kKeyKeypadDivide, '/', 0x35},
 }};
 
 bool Put(uint8_t c, uint8_t s, uint8_t* character, uint8_t* scan) {
@@ -123,36 +121,35 @@ bool TypingKeyPress(const TypingKey& key, bool shift, bool ctrl, bool alt, bool 
 
 }  // namespace
 
-bool TranslateKey(int sdl_keycode, uint16_t sdl_mod, uint8_t* character, uint8_t* scan) {
-  const bool shift = (sdl_mod & KMOD_SHIFT) != 0;
-  const bool ctrl = (sdl_mod & KMOD_CTRL) != 0;
-  const bool alt = (sdl_mod & KMOD_ALT) != 0;
-  const bool caps = (sdl_mod & KMOD_CAPS) != 0;
-  const bool num = (sdl_mod & KMOD_NUM) != 0;
+bool TranslateHostKey(int key_code, unsigned modifiers, uint8_t* character, uint8_t* scan) {
+  const bool shift = (modifiers & kModShift) != 0;
+  const bool ctrl = (modifiers & kModCtrl) != 0;
+  const bool alt = (modifiers & kModAlt) != 0;
+  const bool caps = (modifiers & kModCapsLock) != 0;
+  const bool num = (modifiers & kModNumLock) != 0;
 
-  // US layout: the SDL keycode of a typing key is its unshifted character.
   for (const TypingKey& key : kTypingKeys) {
-    if (sdl_keycode == key.normal) {
+    if (key_code == key.normal) {
       return TypingKeyPress(key, shift, ctrl, alt, caps, character, scan);
     }
   }
-  if (sdl_keycode >= SDLK_F1 && sdl_keycode <= SDLK_F12) {
-    return FunctionKey(sdl_keycode - SDLK_F1, shift, ctrl, alt, character, scan);
+  if (key_code >= kKeyF1 && key_code <= kKeyF12) {
+    return FunctionKey(key_code - kKeyF1, shift, ctrl, alt, character, scan);
   }
 
-  switch (sdl_keycode) {
-    case SDLK_ESCAPE:
+  switch (key_code) {
+    case kKeyEscape:
       return Put(alt ? 0 : 27, 0x01, character, scan);
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
+    case kKeyEnter:
+    case kKeyKeypadEnter:
       return Put(alt ? 0 : ctrl ? 10 : 13, 0x1C, character, scan);
-    case SDLK_BACKSPACE:
+    case kKeyBackspace:
       return Put(alt ? 0 : ctrl ? 127 : 8, 0x0E, character, scan);
-    case SDLK_TAB:
+    case kKeyTab:
       if (alt) return Put(0, 0xA5, character, scan);
       if (ctrl) return Put(0, 0x94, character, scan);
       return Put(shift ? 0 : 9, 0x0F, character, scan);
-    case SDLK_SPACE:
+    case kKeySpace:
       return Put(32, 0x39, character, scan);
     default:
       break;
@@ -161,7 +158,7 @@ bool TranslateKey(int sdl_keycode, uint16_t sdl_mod, uint8_t* character, uint8_t
   // The keypad types digits when Num Lock is on, Shift inverting it as on a PC.
   const bool keypad_digits = num != shift;
   for (const KeypadKey& key : kKeypadKeys) {
-    if (sdl_keycode != key.keycode) continue;
+    if (key_code != key.keycode) continue;
     const bool operator_key =
         key.scan == 0x4A || key.scan == 0x4E || key.scan == 0x37 || key.scan == 0x35;
     if (operator_key || (keypad_digits && !alt && !ctrl)) {
@@ -170,7 +167,7 @@ bool TranslateKey(int sdl_keycode, uint16_t sdl_mod, uint8_t* character, uint8_t
     break;  // A navigation key now, or keypad 5, which then types nothing.
   }
   for (const NavKey& key : kNavKeys) {
-    if (sdl_keycode == key.keycode || sdl_keycode == key.keypad) {
+    if (key_code == key.keycode || key_code == key.keypad) {
       return Put(0, ctrl ? key.ctrl_scan : key.scan, character, scan);
     }
   }

@@ -1,3 +1,4 @@
 list(APPEND PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sdl_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/keymap_sdl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/keymap.cpp)

@@ -1,6 +1,9 @@
 // The SDL2 window: shows frames, turns host input into PC input, plays the speaker.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +48,9 @@ class SdlWindow final : public Window {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (texture_format_ != nullptr) SDL_FreeFormat(texture_format_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     SDL_Quit();
   }
@@ -89,7 +95,8 @@ class SdlWindow final : public Window {
     window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                width * scale, height * scale, flags);
     if (window_ == nullptr) return Fail(error);
-    if (SDL_GetWindowSurface(window_) == nullptr) return Fail(error);
+    if (!OpenRenderer() && SDL_GetWindowSurface(window_) == nullptr) return Fail(error);
+    FindDisplayConnection();
     Present();
 
     OpenAudio(options.audio_sample_rate);
@@ -103,8 +110,10 @@ class SdlWindow final : public Window {
     }
     // Drawing into a hidden page changes nothing on screen: compare before drawing again.
     if (frame == shown_) return;
+    // The surface holds the frame shown so far: keep it to draw only what changed.
+    std::swap(drawn_, shown_);
     shown_ = frame;
-    Present();
+    Present(false);
   }
 
   void Pump(InputSink& sink, bool mouse_wanted) override {
@@ -114,25 +123,49 @@ class SdlWindow final : public Window {
   }
 
   bool Wait(InputSink& sink, bool mouse_wanted, int64_t timeout_ns) override {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::nanoseconds(timeout_ns);
+    const int64_t deadline = SteadyNs() + timeout_ns;
     UpdateCapture(mouse_wanted);
-    bool delivered = false;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) delivered |= Handle(event, sink, mouse_wanted);
-    // Whole milliseconds are waited here; the caller sleeps the remainder precisely.
-    while (!delivered) {
-      const int64_t wait_ms =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (wait_ms <= 0) break;
-      if (!SDL_WaitEventTimeout(&event, static_cast<int>(std::min<int64_t>(wait_ms, 1 << 30)))) {
+    bool readable = false;
+    for (;;) {
+      // Events may wait already: in SDL's queue, or read by Xlib while a frame went up.
+      if (readable || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || XlibHasQueued()) {
+        bool delivered = false;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) delivered |= Handle(event, sink, mouse_wanted);
+        if (delivered) return true;
+      }
+      const int64_t remaining = deadline - SteadyNs();
+      if (remaining <= 0) return false;
+      if (x11_fd_ >= 0) {
+        // The one system call of a wait: it ends at the deadline or when the display server
+        // sends something, which the event pump then picks up.
+        pollfd fd{x11_fd_, POLLIN, 0};
+        const timespec ts{static_cast<time_t>(remaining / 1'000'000'000), static_cast<long>(remaining % 1'000'000'000)};
+        const int ready = ppoll(&fd, 1, &ts, nullptr);
+        if (ready <= 0) return false;  // the deadline, or a signal for the caller to look at
+        readable = true;
         continue;
       }
-      delivered |= Handle(event, sink, mouse_wanted);
-      while (SDL_PollEvent(&event)) delivered |= Handle(event, sink, mouse_wanted);
+      // Without the display's connection at hand: SDL's own wait, in whole milliseconds, then
+      // a plain sleep for the rest.
+      readable = false;
+      const int64_t wait_ms = remaining / 1'000'000;
+      SDL_Event event;
+      if (wait_ms > 0) {
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(std::min<int64_t>(wait_ms, 1 << 30))) &&
+            Handle(event, sink, mouse_wanted)) {
+          return true;
+        }
+        continue;
+      }
+      const timespec ts{0, static_cast<long>(remaining)};
+      nanosleep(&ts, nullptr);
+      return false;
     }
-    return delivered;
   }
+
+  // Wait sleeps to the deadline itself, to the nanosecond.
+  int64_t wait_margin_ns() const override { return 0; }
 
   void QueueAudio(const int16_t* samples, size_t count) override {
     if (audio_ == 0 || count == 0) return;
@@ -199,10 +232,140 @@ class SdlWindow final : public Window {
     SDL_PauseAudioDevice(audio_, 0);
   }
 
+  static int64_t SteadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+
+  // The display server's connection, so that a wait can sleep on it directly (X11 only).
+  void FindDisplayConnection() {
+#ifdef SDL_VIDEO_DRIVER_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) {
+      x11_display_ = info.info.x11.display;
+      x11_fd_ = ConnectionNumber(x11_display_);
+    }
+#endif
+  }
+
+  // Events Xlib has read from the connection but SDL has not taken yet (no system call).
+  bool XlibHasQueued() const {
+#ifdef SDL_VIDEO_DRIVER_X11
+    return x11_display_ != nullptr && QLength(x11_display_) > 0;
+#else
+    return false;
+#endif
+  }
+
+  // A GPU scales a 320 x 200 texture for next to nothing. Without one, the GL stack is a
+  // software rasteriser that costs more than our own scaling into the window surface, so the
+  // texture path is taken only where a GPU is likely (a render node) or a render driver is
+  // asked for by name (SDL_RENDER_DRIVER), and never on a software rasteriser unless asked.
+  bool OpenRenderer() {
+    const bool asked = SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+    if (!asked && access("/dev/dri/renderD128", F_OK) != 0) return false;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    renderer_ = SDL_CreateRenderer(window_, -1, asked ? 0 : SDL_RENDERER_ACCELERATED);
+    if (renderer_ == nullptr) return false;
+    SDL_RendererInfo info;
+    const bool gpu = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                     (info.flags & SDL_RENDERER_ACCELERATED) != 0 && !SoftwareRasteriser();
+    texture_format_ = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+    if ((gpu || asked) && texture_format_ != nullptr) return true;
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    return false;
+  }
+
+  static bool SoftwareRasteriser() {
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    if (SDL_GL_GetCurrentContext() == nullptr) return false;  // not GL: take the driver's word
+    const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get != nullptr ? get(kGlRenderer) : nullptr;
+    if (name == nullptr) return true;
+    const std::string renderer(reinterpret_cast<const char*>(name));
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software"}) {
+      if (renderer.find(software) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  // Where the frame goes in an output of the given size: as large as fits at its display
+  // aspect, centred.
+  SDL_Rect Letterbox(int out_w, int out_h) const {
+    int disp_w = 0, disp_h = 0;
+    DisplaySize(shown_.width, shown_.height, aspect_, &disp_w, &disp_h);
+    SDL_Rect dst;
+    if (int64_t{out_w} * disp_h > int64_t{out_h} * disp_w) {
+      dst.h = out_h;
+      dst.w = static_cast<int>(int64_t{out_h} * disp_w / disp_h);
+    } else {
+      dst.w = out_w;
+      dst.h = static_cast<int>(int64_t{out_w} * disp_h / disp_w);
+    }
+    dst.x = (out_w - dst.w) / 2;
+    dst.y = (out_h - dst.h) / 2;
+    return dst;
+  }
+
+  // The frame's 256 colours in the output's pixel format: one look-up per picture pixel.
+  void MapColours(const SDL_PixelFormat* format, std::array<uint32_t, 256>* colour) const {
+    for (size_t i = 0; i < colour->size(); ++i) {
+      (*colour)[i] = SDL_MapRGB(format, Expand6(shown_.palette[3 * i]), Expand6(shown_.palette[3 * i + 1]),
+                                Expand6(shown_.palette[3 * i + 2]));
+    }
+  }
+
+  // After a new frame only what changed has to go to the display; after an expose or a
+  // resize the whole window does.
+  void Present(bool whole_window = true) {
+    if (renderer_ != nullptr) {
+      PresentTexture();
+    } else {
+      PresentSurface(whole_window);
+    }
+  }
+
+  void PresentTexture() {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (shown_.width > 0) {
+      if (texture_ == nullptr || texture_w_ != shown_.width || texture_h_ != shown_.height) {
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     shown_.width, shown_.height);
+        texture_w_ = shown_.width;
+        texture_h_ = shown_.height;
+      }
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (texture_ != nullptr && SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+        std::array<uint32_t, 256> colour;
+        MapColours(texture_format_, &colour);
+        for (int y = 0; y < shown_.height; ++y) {
+          const uint8_t* source = shown_.pixels.data() + static_cast<size_t>(y) * shown_.width;
+          auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+          for (int x = 0; x < shown_.width; ++x) row[x] = colour[source[x]];
+        }
+        SDL_UnlockTexture(texture_);
+        int out_w = 0, out_h = 0;
+        SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+        const SDL_Rect dst = Letterbox(out_w, out_h);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+      }
+    }
+    SDL_RenderPresent(renderer_);
+  }
+
   // Draws the last frame letterboxed into the window surface, scaling by nearest pixel
-  // ourselves: each source row is expanded once and copied to the screen rows it covers, which
-  // costs a fraction of a general scaler (or of a software GL stack under a virtual display).
-  void Present() {
+  // ourselves: a picture row is widened once, one colour look-up per picture pixel, and copied
+  // to the further window rows it covers. Only the stretches of the picture that changed since
+  // the surface was drawn are drawn and sent to the display, as every byte written to the
+  // shared surface costs; a general scaler (or a software GL stack) costs more still.
+  void PresentSurface(bool whole_window) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
     const bool new_surface = surface != surface_ || surface->w != surface_w_ || surface->h != surface_h_;
@@ -210,57 +373,117 @@ class SdlWindow final : public Window {
       surface_ = surface;
       surface_w_ = surface->w;
       surface_h_ = surface->h;
+      drawn_valid_ = false;
+      whole_window = true;
       SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));  // the borders
     }
+    int top = 0, bottom = 0;  // the window rows drawn
     if (shown_.width > 0 && surface->format->BytesPerPixel == 4) {
-      int disp_w = 0, disp_h = 0;
-      DisplaySize(shown_.width, shown_.height, aspect_, &disp_w, &disp_h);
-      SDL_Rect dst;
-      if (int64_t{surface->w} * disp_h > int64_t{surface->h} * disp_w) {
-        dst.h = surface->h;
-        dst.w = static_cast<int>(int64_t{surface->h} * disp_w / disp_h);
-      } else {
-        dst.w = surface->w;
-        dst.h = static_cast<int>(int64_t{surface->w} * disp_h / disp_w);
-      }
-      dst.x = (surface->w - dst.w) / 2;
-      dst.y = (surface->h - dst.h) / 2;
+      const SDL_Rect dst = Letterbox(surface->w, surface->h);
       if (new_surface || dst.w != dst_.w || dst.h != dst_.h || shown_.width != columns_for_) {
         if (!new_surface) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        whole_window = true;
+        drawn_valid_ = false;
         dst_ = dst;
         columns_for_ = shown_.width;
         column_.resize(static_cast<size_t>(std::max(0, dst.w)));
-        for (int x = 0; x < dst.w; ++x) column_[x] = static_cast<int>(int64_t{x} * shown_.width / dst.w);
+        first_column_.assign(static_cast<size_t>(shown_.width) + 1, dst.w);
+        for (int x = dst.w - 1; x >= 0; --x) {
+          column_[x] = static_cast<int>(int64_t{x} * shown_.width / dst.w);
+          first_column_[column_[x]] = x;
+        }
+        for (int i = shown_.width - 1; i >= 0; --i) first_column_[i] = std::min(first_column_[i], first_column_[i + 1]);
+        repeat_ = dst.w % shown_.width == 0 ? dst.w / shown_.width : 0;
+        span_colours_.resize(static_cast<size_t>(shown_.width));
       }
+      const bool all = !drawn_valid_ || drawn_.width != shown_.width || drawn_.height != shown_.height ||
+                       drawn_.palette != shown_.palette;
       std::array<uint32_t, 256> colour;
-      for (size_t i = 0; i < colour.size(); ++i) {
-        colour[i] = SDL_MapRGB(surface->format, Expand6(shown_.palette[3 * i]),
-                               Expand6(shown_.palette[3 * i + 1]), Expand6(shown_.palette[3 * i + 2]));
-      }
+      MapColours(surface->format, &colour);
+      drawn_valid_ = false;
       if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
       // Locals, so the compiler knows the writes to the surface alias none of the inputs.
       auto* const base = static_cast<uint8_t*>(surface->pixels);
-      const int* const column = column_.data();
       const uint8_t* const pixels = shown_.pixels.data();
-      const uint32_t* const lut = colour.data();
-      const int width = dst_.w, height = dst_.h, frame_w = shown_.width, frame_h = shown_.height;
-      int previous_source = -1;
-      const uint32_t* previous_row = nullptr;
-      for (int y = 0; y < height; ++y) {
-        const int source_y = static_cast<int>(int64_t{y} * frame_h / height);
-        auto* const row = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(dst_.y + y) * surface->pitch) + dst_.x;
-        if (source_y == previous_source) {
-          std::memcpy(row, previous_row, static_cast<size_t>(width) * sizeof(uint32_t));
-        } else {
-          const uint8_t* const source = pixels + static_cast<size_t>(source_y) * frame_w;
-          for (int x = 0; x < width; ++x) row[x] = lut[source[column[x]]];
+      const uint8_t* const before = all ? nullptr : drawn_.pixels.data();
+      const int height = dst_.h, frame_w = shown_.width, frame_h = shown_.height;
+      const ptrdiff_t pitch = surface->pitch;
+      uint8_t* const first_row = base + dst_.y * pitch + dst_.x * ptrdiff_t{sizeof(uint32_t)};
+      top = height;
+      // Stretches are found 8 pixels at a time: fine enough to skip what a particle did not
+      // touch, coarse enough to cost nothing where the whole picture moves.
+      constexpr int kChunk = 8;
+      auto changed = [&](size_t at, int n) {
+        if (before == nullptr) return true;
+        if (n != kChunk) return std::memcmp(pixels + at, before + at, n) != 0;
+        uint64_t a, b;
+        std::memcpy(&a, pixels + at, kChunk);
+        std::memcpy(&b, before + at, kChunk);
+        return a != b;
+      };
+      int y = 0;
+      for (int source_y = 0; source_y < frame_h && y < height; ++source_y) {
+        // Window rows y .. end - 1 show picture row source_y.
+        int end = y;
+        while (end < height && static_cast<int>(int64_t{end} * frame_h / height) == source_y) ++end;
+        const size_t row_at = static_cast<size_t>(source_y) * frame_w;
+        if (end == y || !changed(row_at, frame_w)) {
+          y = end;
+          continue;
         }
-        previous_source = source_y;
-        previous_row = row;
+        auto* const row = reinterpret_cast<uint32_t*>(first_row + y * pitch);
+        for (int c0 = 0; c0 < frame_w;) {
+          int c1 = std::min(frame_w, c0 + kChunk);
+          if (!changed(row_at + c0, c1 - c0)) {
+            c0 = c1;
+            continue;
+          }
+          while (c1 < frame_w && changed(row_at + c1, std::min(kChunk, frame_w - c1))) c1 = std::min(frame_w, c1 + kChunk);
+          const int x0 = first_column_[c0], x1 = first_column_[c1];
+          WidenSpan(pixels + row_at, colour.data(), c0, c1, row);
+          for (int copy = y + 1; copy < end; ++copy) {
+            std::memcpy(first_row + copy * pitch + x0 * ptrdiff_t{sizeof(uint32_t)}, row + x0,
+                        static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
+          }
+          c0 = c1;
+        }
+        top = std::min(top, y);
+        bottom = end;
+        y = end;
       }
       if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+      drawn_valid_ = true;  // the next frame finds this one in drawn_ (Show)
     }
-    SDL_UpdateWindowSurface(window_);
+    if (whole_window) {
+      SDL_UpdateWindowSurface(window_);
+    } else if (bottom > top) {
+      const SDL_Rect band{dst_.x, dst_.y + top, dst_.w, bottom - top};
+      SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+    }
+  }
+
+  // Picture columns c0 .. c1 - 1 of a row into the window row: each pixel's colour looked up
+  // once and written over the window columns it covers (a fixed count at whole-number scales).
+  void WidenSpan(const uint8_t* source, const uint32_t* lut, int c0, int c1, uint32_t* row) {
+    switch (repeat_) {
+      case 1: Repeat<1>(source + c0, c1 - c0, lut, row + c0); return;
+      case 2: Repeat<2>(source + c0, c1 - c0, lut, row + 2 * c0); return;
+      case 3: Repeat<3>(source + c0, c1 - c0, lut, row + 3 * c0); return;
+      case 4: Repeat<4>(source + c0, c1 - c0, lut, row + 4 * c0); return;
+      default: break;
+    }
+    uint32_t* const colours = span_colours_.data();
+    for (int c = c0; c < c1; ++c) colours[c] = lut[source[c]];
+    const int* const column = column_.data();
+    for (int x = first_column_[c0]; x < first_column_[c1]; ++x) row[x] = colours[column[x]];
+  }
+
+  template <int kTimes>
+  static void Repeat(const uint8_t* source, int count, const uint32_t* lut, uint32_t* row) {
+    for (int x = 0; x < count; ++x) {
+      const uint32_t c = lut[source[x]];
+      for (int k = 0; k < kTimes; ++k) row[x * kTimes + k] = c;
+    }
   }
 
   void SetStatus(const std::string& status) override {
@@ -411,7 +634,20 @@ class SdlWindow final : public Window {
   int surface_w_ = 0, surface_h_ = 0;
   SDL_Rect dst_{0, 0, 0, 0};    // where the frame goes in the window
   int columns_for_ = 0;          // the frame width column_ was made for
-  std::vector<int> column_;      // source column of each window column
+  std::vector<int> column_;      // picture column of each window column
+  std::vector<int> first_column_;  // first window column of each picture column (and the end)
+  int repeat_ = 0;               // window columns per picture column when that is whole
+  std::vector<uint32_t> span_colours_;  // a picture row's colours, at a scale not whole
+  Frame drawn_;                  // the frame before shown_: what the surface held until then
+  bool drawn_valid_ = false;
+  SDL_Renderer* renderer_ = nullptr;  // the texture path, where a GPU scales
+  SDL_Texture* texture_ = nullptr;
+  SDL_PixelFormat* texture_format_ = nullptr;
+  int texture_w_ = 0, texture_h_ = 0;
+#ifdef SDL_VIDEO_DRIVER_X11
+  Display* x11_display_ = nullptr;
+#endif
+  int x11_fd_ = -1;  // the display connection, or -1: wait through SDL
   SDL_AudioDeviceID audio_ = 0;
   bool captured_ = false;
   bool released_ = false;  // the user took the mouse away; a click gives it back

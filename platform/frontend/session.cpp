@@ -189,15 +189,16 @@ void Session::RenderSound(Machine& m) {
 }
 
 bool Session::Sleep(Machine& m, int64_t deadline_ns) {
-  // Sleeps by the host clock and leaves the emulated clock alone: the machine then sets it to the
-  // deadline itself, so a program waiting for a 64 us retrace sees it even when the host wakes
-  // late.
+  // One system call per wait: the window's, which input ends early, or a plain sleep. The
+  // emulated clock is left alone: the machine sets it to the deadline itself, so a program
+  // waiting for a 64 us retrace sees it even when the host wakes late.
   bool woke = false;
   for (;;) {
     const int64_t remaining = deadline_ns - m.clock.host_ns();
     if (remaining <= 0) return woke;
-    if (remaining > 1'500'000 && window_) {
-      woke = window_->Wait(*this, m.mouse.installed() && m.mouse.in_use(), remaining - 1'000'000);
+    const int64_t margin = window_ ? window_->wait_margin_ns() : 0;
+    if (window_ && remaining > margin + margin / 2) {
+      woke = window_->Wait(*this, m.mouse.installed() && m.mouse.in_use(), remaining - margin);
       last_pump_ns_ = m.clock.host_ns();
       if (paused_) HoldWhilePaused(m);
       if (woke || quit_ || interrupted) return true;
@@ -205,6 +206,7 @@ bool Session::Sleep(Machine& m, int64_t deadline_ns) {
     }
     timespec ts{static_cast<time_t>(remaining / kNsPerSecond), static_cast<long>(remaining % kNsPerSecond)};
     nanosleep(&ts, nullptr);
+    if (interrupted) return true;
   }
 }
 

@@ -45,9 +45,13 @@ class Window {
   // Handles pending events without blocking. `mouse_wanted`: a program uses the mouse, so
   // the pointer should be captured (unless the user released it).
   virtual void Pump(InputSink& sink, bool mouse_wanted) = 0;
-  // Blocks until an event arrives or timeout_ns passes; handles the events like Pump.
-  // Returns true when at least one input event (key, mouse, quit) was delivered.
+  // Blocks until an event arrives or timeout_ns passes, in one system call where the display's
+  // connection can be waited on; handles the events like Pump. Returns true when at least one
+  // input event (key, mouse, quit) was delivered.
   virtual bool Wait(InputSink& sink, bool mouse_wanted, int64_t timeout_ns) = 0;
+  // How long before a deadline Wait should hand back so that the rest can be slept precisely
+  // (SDL waits in whole milliseconds); 0 when Wait itself wakes as close to it as the host can.
+  virtual int64_t wait_margin_ns() const { return 1'000'000; }
   // Sound: signed 16-bit mono samples at the rate given in the options. Without an audio
   // device this does nothing (the window warned once when it opened).
   virtual void QueueAudio(const int16_t* samples, size_t count) = 0;
@@ -57,8 +61,8 @@ class Window {
   virtual void SetStatus(const std::string& status) = 0;
 };
 
-// Opens the SDL window (and audio device). On failure returns null and sets *error to one line
-// such as "cannot open a window: <reason>".
+// Opens the window (and audio device): SDL's, or the page's canvas in the browser build. On
+// failure returns null and sets *error to one line such as "cannot open a window: <reason>".
 std::unique_ptr<Window> OpenWindow(const WindowOptions& options, std::string* error);
 
 }  // namespace pc::frontend

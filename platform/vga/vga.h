@@ -111,6 +111,11 @@ class Vga {
   // n bytes from offset on (offset + n <= 0x10000), as that many byte accesses would.
   void ReadWindowBlock(uint16_t offset, uint8_t* data, uint32_t n);
   void WriteWindowBlock(uint16_t offset, const uint8_t* data, uint32_t n);
+  // Where a chained window write lands: video memory of the write bank (offset added by the
+  // caller), or null when the window goes through the planes.
+  uint8_t* ChainedWriteBank() {
+    return sequencer.chain4() ? &vram_[uint32_t{write_bank()} << 16] : nullptr;
+  }
 
   // INT 10h AH = 0. Returns false for a mode we do not know (nothing changes then).
   bool SetMode(uint8_t mode, Memory& memory);

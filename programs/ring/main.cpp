@@ -5,7 +5,12 @@
 #include "programs/ring/ring.h"
 
 int main(int argc, char** argv) {
-  return pc::Run(argc, argv, "ring", [] {
+  static constexpr pc::ProgramInfo kInfo{
+      "ring", "a mouse-steered flight around a wireframe ring",
+      "the mouse rolls and pitches the view, the left button speeds up forward, the right one "
+        "backward, with none the flight comes to rest; any key ends",
+      "any key ends"};
+  return pc::Run(argc, argv, kInfo, [] {
     keys::StartUp();
     vga::StartUp();
     vgax::StartUp();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/frontend/session.h"
 #include "platform/runtime.h"
 #include "tests/support/test_support.h"
@@ -149,22 +151,57 @@ TEST(RunTime, RoundHalvesToEvenTruncAndFracKeepTheSign) {
     int32_t round, trunc;
   };
   const Case cases[] = {{0.5L, 0, 0}, {1.5L, 2, 1}, {2.5L, 2, 2}, {-0.5L, 0, 0}, {-1.5L, -2, -1},
-                        {0.575L, 1, 0}, {18.5L, 18, 18}, {-2.7L, -3, -2}};
+                        {0.575L, 1, 0}, {18.5L, 18, 18}, {-2.7L, -3, -2}, {-0.7L, -1, 0},
+                        // Only extended precision tells these from the half and the whole.
+                        {0.5L + 0x1p-60L, 1, 0}, {3.0L - 0x1p-62L, 3, 2}, {-3.0L + 0x1p-62L, -3, -2},
+                        // The ends of the range.
+                        {2147483647.4L, 2147483647, 2147483647}, {-2147483648.5L, INT32_MIN, INT32_MIN}};
   for (const Case& c : cases) {
     EXPECT_EQ(rt::Round(c.x), c.round) << static_cast<double>(c.x);
     EXPECT_EQ(rt::Trunc(c.x), c.trunc) << static_cast<double>(c.x);
   }
+  EXPECT_EQ(rt::Trunc(2147483647.9L), 2147483647);  // would round out of range
+  EXPECT_EQ(rt::Trunc(-2147483648.9L), INT32_MIN);
   EXPECT_DOUBLE_EQ(rt::Frac(-2.75), -0.75);
   EXPECT_DOUBLE_EQ(rt::Frac(2.75), 0.75);
+  EXPECT_EQ(rt::Frac(-2.75L), -0.75L);
+  EXPECT_EQ(rt::Frac(3.0L - 0x1p-62L), 1.0L - 0x1p-62L);
+  EXPECT_EQ(rt::Frac(-3.0L + 0x1p-62L), -1.0L + 0x1p-62L);
+  EXPECT_EQ(rt::Frac(1e30L), 0.0L);
 }
 
-TEST(RunTime, RoundOutOfRangeEndsTheProgramWithRunTimeError207) {
+TEST(RunTime, RoundTruncAndFracAgreeWithTheLibraryAcrossTheRange) {
+  // Halves, near-halves and plain values at every magnitude up to the end of the range.
+  uint64_t state = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const long double magnitude = std::ldexp(1.0L, static_cast<int>(state >> 59));  // up to 2^31
+    const long double unit = static_cast<long double>(state >> 11) / 9007199254740992.0L;
+    long double x = (unit - 0.5L) * magnitude;
+    if (i % 3 == 1) x = std::round(x * 2) / 2;                  // a half or whole
+    if (i % 3 == 2) x = std::nextafter(std::round(x * 2) / 2, 0.0L);
+    ASSERT_EQ(rt::Round(x), static_cast<int64_t>(std::nearbyint(x))) << static_cast<double>(x);
+    ASSERT_EQ(rt::Trunc(x), static_cast<int64_t>(std::trunc(x))) << static_cast<double>(x);
+    ASSERT_EQ(rt::Frac(x), x - std::trunc(x)) << static_cast<double>(x);
+  }
+}
+
+TEST(RunTime, OutOfRangeEndsTheProgramWithRunTimeError207) {
   MachineFixture pc_;
-  try {
-    rt::Round(1e12L);
-    FAIL() << "no exit";
-  } catch (const pc::ProgramExit& e) {
-    EXPECT_EQ(e.code, 207);
+  const long double nan = std::numeric_limits<long double>::quiet_NaN();
+  const struct {
+    int32_t (*convert)(long double);
+    long double x;
+  } cases[] = {{rt::Round, 1e12L},         {rt::Round, 2147483647.5L}, {rt::Round, -2147483648.6L},
+               {rt::Round, nan},           {rt::Trunc, 2147483648.0L}, {rt::Trunc, -2147483649.0L},
+               {rt::Trunc, -1e30L},        {rt::Trunc, nan}};
+  for (const auto& c : cases) {
+    try {
+      c.convert(c.x);
+      ADD_FAILURE() << "no exit for " << static_cast<double>(c.x);
+    } catch (const pc::ProgramExit& e) {
+      EXPECT_EQ(e.code, 207);
+    }
   }
 }
 
@@ -201,17 +238,22 @@ TEST(MachineRealTime, WaitingForTheRetraceSeesEveryRefresh) {
   EXPECT_LT(machine.clock.host_ns() - machine.now_ns(), 250'000'000);  // a loaded host may wake late
 }
 
-// Records how far ahead each idle sleep was asked to last, and sleeps not at all.
+// A host that sleeps in no time and notes where the machine asked to wake.
 class SleepRecorder : public pc::Host {
  public:
   int64_t NextEventNs(int64_t) const override { return INT64_MAX; }
   void Poll(pc::Machine&) override {}
-  void Retrace(pc::Machine&, int64_t) override {}
+  void Retrace(pc::Machine&, int64_t t_ns) override { retraces.push_back(t_ns); }
   bool Sleep(pc::Machine& m, int64_t deadline_ns) override {
+    deadlines.push_back(deadline_ns);
     sleeps.push_back(deadline_ns - m.now_ns());
+    // While the picture waits for its retrace, no sleep may reach beyond it.
+    if (picture_due && retraces.empty() && deadline_ns > m.vga.NextRetraceNs(m.now_ns())) slept_past_picture = true;
     return false;
   }
-  std::vector<int64_t> sleeps;
+  std::vector<int64_t> deadlines, sleeps, retraces;
+  bool picture_due = false;
+  bool slept_past_picture = false;
 };
 
 TEST(MachineRealTime, AProgramWatchingOnlyTheKeyboardSleepsUntilInputOnceItsPictureIsShown) {
@@ -343,5 +385,171 @@ TEST(MachineVideo, ReportsAColourVgaAndMode10ShowsItsSecondPageAtStart8000) {
   EXPECT_EQ(page1.pixels[640 * 349 + 1], 0);
   EXPECT_EQ(page1.palette[12 * 3], 63);  // light red through the attribute palette
   EXPECT_EQ(page1.palette[12 * 3 + 1], 21);
+}
+}  // namespace
+
+namespace {
+void SetMode13() {
+  pc::Registers r{};
+  r.ax = 0x13;
+  pc::Interrupt(0x10, r);
+}
+
+// Word writes and block fills land where the same bytes written one at a time land, in the
+// chained window of any bank, through the planes when unchained, and across the window's end.
+TEST(MachineMemory, WordWritesAndFillsMatchByteWrites) {
+  struct Case {
+    const char* name;
+    uint8_t segment_select;
+    bool unchained;
+    uint16_t offset;
+    uint32_t words;
+    uint16_t value;
+  };
+  const Case cases[] = {{"page clear", 0x00, false, 0, 32000, 0},
+                        {"bank 3, two colours", 0x23, false, 100, 500, 0x1234},
+                        {"to the window's end", 0x01, false, 0xFF00, 128, 0xABAB},
+                        {"wraps round the window", 0x00, false, 0xFFF0, 20, 0x0102},
+                        {"odd offset wraps", 0x00, false, 0xFFFF, 3, 0x0A0B},
+                        {"unchained, two planes", 0x00, true, 10, 300, 0x0506}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> expected, actual;
+    for (int way = 0; way < 3; ++way) {
+      MachineFixture pc_;
+      SetMode13();
+      pc::Out(0x3CD, c.segment_select);
+      if (c.unchained) {
+        pc::Out(0x3C4, 4);
+        pc::Out(0x3C5, 0x06);
+        pc::Out(0x3C4, 2);
+        pc::Out(0x3C5, 0x05);
+      }
+      for (uint32_t i = 0; i < c.words; ++i) {
+        const auto o = static_cast<uint16_t>(c.offset + 2 * i);
+        if (way == 0) {
+          pc::PokeB(0xA000, o, pc::Lo(c.value));
+          pc::PokeB(0xA000, static_cast<uint16_t>(o + 1), pc::Hi(c.value));
+        } else if (way == 1) {
+          pc::PokeW(0xA000, o, c.value);
+        }
+      }
+      if (way == 2) {
+        const uint64_t before = pc_.machine().write_generation();
+        pc::FillW(0xA000, c.offset, c.value, c.words);
+        EXPECT_NE(pc_.machine().write_generation(), before) << c.name;  // the picture changed
+      }
+      (way == 0 ? expected : actual) = pc_.machine().vga.vram();
+      if (way > 0) {
+        EXPECT_TRUE(actual == expected) << c.name << (way == 1 ? ": PokeW" : ": FillW");
+      }
+    }
+  }
+}
+
+// The window's short cut belongs to the machine that is current: one made and dropped inside a
+// test leaves the outer machine's window as it was.
+TEST(MachineMemory, WindowWritesReachTheCurrentMachine) {
+  MachineFixture outer;
+  SetMode13();
+  {
+    MachineFixture inner;
+    SetMode13();
+    pc::Out(0x3CD, 0x01);
+    pc::PokeB(0xA000, 7, 9);
+    EXPECT_EQ(inner.machine().vga.vram()[65536 + 7], 9);
+  }
+  pc::PokeB(0xA000, 7, 4);
+  EXPECT_EQ(outer.machine().vga.vram()[7], 4);
+  EXPECT_EQ(outer.machine().vga.vram()[65536 + 7], 0);
+  // A mode set without chain-4 (text) sends window writes through the planes again.
+  pc::Registers r{};
+  r.ax = 0x03;
+  pc::Interrupt(0x10, r);
+  pc::PokeB(0xA000, 1, 0xFF);
+  EXPECT_EQ(outer.machine().vga.vram()[1], 0);
+}
+}  // namespace
+
+namespace {
+void ToneOn() {
+  pc::Out(0x43, 0xB6);
+  pc::Out(0x42, 0x97);
+  pc::Out(0x42, 0x0A);
+  pc::Out(0x61, 3);
+}
+
+// In real time a spin wakes only for what it reads: input alone needs no retrace edges and no
+// ticks, only the host's events (and a look now and then), once the last picture has reached a
+// retrace; a tone that sounds meanwhile is fed at every retrace.
+TEST(MachineRealTime, ASpinWakesOnlyForWhatItPolls) {
+  struct Case {
+    const char* name;
+    void (*poll)();
+    int most_sleeps_per_second;
+    int fewest_sleeps_per_second;
+    void (*setup)() = nullptr;
+  };
+  const Case cases[] = {
+      {"keyboard", [] { (void)pc::PeekW(0x40, 0x1A); }, 5, 4},
+      {"keyboard and mouse",
+       [] {
+         pc::Registers r{};
+         r.ax = 3;
+         pc::Interrupt(0x33, r);
+         (void)pc::PeekW(0x40, 0x1C);
+       },
+       5, 4},
+      {"ticks", [] { (void)pc::PeekL(0x40, 0x6C); }, 19, 17},
+      {"retrace", [] { (void)pc::In(0x3DA); }, 4 * 71, 2 * 70},
+      {"keyboard with a tone", [] { (void)pc::PeekW(0x40, 0x1A); }, 71, 69, ToneOn},
+  };
+  for (const Case& c : cases) {
+    SleepRecorder host;
+    pc::MachineConfig config;
+    config.clock_mode = pc::Clock::Mode::kReal;
+    config.host = &host;
+    pc::Machine machine(config);
+    SetMode13();
+    if (c.setup) c.setup();
+    pc::PokeB(0xA000, 0, 1);  // a new picture: shown at the next retrace, whatever is polled
+    host.retraces.clear();
+    host.picture_due = true;
+    const int64_t start = machine.now_ns();
+    while (machine.now_ns() < start + 2 * pc::kNsPerSecond) c.poll();
+    ASSERT_FALSE(host.deadlines.empty()) << c.name;
+    EXPECT_FALSE(host.slept_past_picture) << c.name;
+    EXPECT_FALSE(host.retraces.empty()) << c.name;
+    const size_t per_second = host.deadlines.size() / 2;
+    EXPECT_LE(per_second, static_cast<size_t>(c.most_sleeps_per_second) + 1) << c.name;
+    EXPECT_GE(per_second, static_cast<size_t>(c.fewest_sleeps_per_second)) << c.name;
+  }
+}
+}  // namespace
+
+namespace {
+// A pause (the machine held by the front end) neither counts as emulated time nor leaves the
+// machine to race through it afterwards: the next wait still takes its real time.
+TEST(MachineRealTime, AfterAHoldTheClockGoesOnAtTheHostsPace) {
+  pc::frontend::Options options;
+  pc::frontend::Session session(options, "test", {}, nullptr);
+  pc::MachineConfig config;
+  config.clock_mode = pc::Clock::Mode::kReal;
+  config.host = &session;
+  pc::Machine machine(config);
+  session.Attach(&machine);
+  const timespec pause{0, 300'000'000};
+  const int64_t before = machine.now_ns();
+  nanosleep(&pause, nullptr);
+  machine.clock.Hold(300'000'000);
+  machine.clock.Update();
+  EXPECT_LT(machine.now_ns() - before, 100'000'000) << "the held time counted";
+  const auto wall = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+  };
+  const int64_t start = wall();
+  machine.Wait(50'000'000);
+  EXPECT_GE(wall() - start, 45'000'000) << "the wait after the hold did not take real time";
 }
 }  // namespace

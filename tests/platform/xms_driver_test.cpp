@@ -169,6 +169,12 @@ TEST(XmsDriver, FramesMoveThroughTheVideoWindowWithItsBanks) {
   ASSERT_EQ(Move(64000, h, 64000, 0, Far(0xA000, 0)).ax, 1);
   EXPECT_NE(pc_.machine().write_generation(), before);
   for (uint32_t i = 0; i < 64000; ++i) ASSERT_EQ(vram[65536 + i], static_cast<uint8_t>(i * 7)) << i;
+  // Out of the window, the read bank is the one read.
+  vram[2 * 65536 + 10] = 0x5A;
+  pc::Out(0x3CD, 0x21);
+  ASSERT_EQ(Move(64000, 0, Far(0xA000, 0), h, 0).ax, 1);
+  EXPECT_EQ(block[10], 0x5A);
+  EXPECT_EQ(block[11], 0);
   // A run across the start of the window: the first half into memory, the rest onto the screen.
   pc::Out(0x3CD, 0x00);
   ASSERT_EQ(Move(32, h, 64000, 0, Far(0x9FFF, 0x0000)).ax, 1);

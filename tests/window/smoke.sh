@@ -21,6 +21,12 @@ distinct=$(for f in "$work/frames"/*.png; do md5sum <"$f"; done | uniq | wc -l)
 if [ "$frames" -lt 95 ] || [ "$distinct" -lt $((frames * 9 / 10)) ]; then
   echo "presented $frames frames, $distinct distinct (expected about 105, nearly all distinct)"; exit 1
 fi
+# The texture path, taken where a GPU scales the picture, runs and ends the same way (here on
+# SDL's software renderer, asked for by name).
+printf '0.8 key Esc\n' >"$work/script2"
+if ! SDL_RENDER_DRIVER=software DISPLAY=$display "$bin/starburst" --script "$work/script2" >"$work/out3" 2>"$work/err3"; then
+  echo "starburst on the texture path failed:"; cat "$work/err3"; exit 1
+fi
 # Real keys through the display server: PrintScreen writes a screenshot, a letter ends the run.
 if command -v xdotool >/dev/null 2>&1; then
   (cd "$work" && DISPLAY=$display "$bin/starburst" >"$work/out2" 2>"$work/err2") &

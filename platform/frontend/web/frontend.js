@@ -1,0 +1,232 @@
+// The page side of the browser front end (web_window.cpp calls it): the canvas, a queue of
+// input for the machine, pointer lock, fullscreen and Web Audio. The page (program.html) gives
+// Module.canvas and Module.screen, the element that goes fullscreen.
+Module.vgaPage = (() => {
+  const canvas = Module.canvas;
+  const context = canvas.getContext('2d', { alpha: false });
+  const inputs = [];
+  const kMaxInputs = 256;
+  let image = null;
+  let paintPending = false;
+  const paint = () => {
+    paintPending = false;
+    if (canvas.width !== image.width || canvas.height !== image.height) {
+      canvas.width = image.width;
+      canvas.height = image.height;
+    }
+    context.putImageData(image, 0, 0);
+  };
+  let frames = 0;
+  let mouseWanted = false;
+  let running = true;
+  // Buttons whose press only took the mouse: their release is not the program's either.
+  let swallowed = 0;
+
+  // Waking goes through a message: a wake from a timer's own callback would make the browser
+  // clamp the next timer to 4 ms, and the machine wakes at every retrace.
+  const channel = new MessageChannel();
+  let wake = null;
+  let timer = null;
+  channel.port1.onmessage = () => {
+    if (timer !== null) {
+      clearTimeout(timer);
+      timer = null;
+    }
+    const w = wake;
+    wake = null;
+    if (w) w();
+  };
+  const wakeSoon = () => {
+    if (wake) channel.port2.postMessage(0);
+  };
+
+  const push = (event) => {
+    if (!running) return;
+    if (inputs.length >= kMaxInputs) inputs.shift();
+    inputs.push(event);
+    wakeSoon();
+  };
+
+  // --- sound -----------------------------------------------------------------------------------
+  let audio = null;
+  let sampleRate = 44100;
+  let audioTime = 0;  // where the next block starts, in the context's time
+  const kLeadSeconds = 0.05;  // absorbs the jitter of the machine's pacing
+
+  // Browsers start sound only from a click or a key press.
+  const startAudio = () => {
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) return;
+    if (!audio) audio = new AudioContext();
+    if (audio.state === 'suspended') audio.resume();
+  };
+
+  // --- pointer and fullscreen ------------------------------------------------------------------
+  const locked = () => document.pointerLockElement === canvas;
+  const hint = () => {
+    if (Module.setHint) {
+      Module.setHint(mouseWanted && running && !locked()
+        ? 'Click the picture to give the program the mouse (Esc takes it back).' : '');
+    }
+  };
+  const toggleFullscreen = () => {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (Module.screen.requestFullscreen) {
+      Module.screen.requestFullscreen();
+    }
+  };
+  // DOM buttons 0 left, 1 middle, 2 right; the mouse driver's 0 left, 1 right, 2 middle.
+  const buttonOf = (dom) => [0, 2, 1][dom];
+
+  canvas.addEventListener('mousedown', (e) => {
+    startAudio();
+    const button = buttonOf(e.button);
+    if (button === undefined) return;
+    e.preventDefault();
+    if (!locked()) {
+      if (mouseWanted && running) {
+        canvas.requestPointerLock();
+        swallowed |= 1 << button;
+      }
+      return;
+    }
+    swallowed &= ~(1 << button);
+    push({ type: 3, a: button, b: 1 });
+  });
+  document.addEventListener('mouseup', (e) => {
+    const button = buttonOf(e.button);
+    if (button === undefined) return;
+    if (swallowed & (1 << button)) {
+      swallowed &= ~(1 << button);
+      return;
+    }
+    if (locked()) push({ type: 3, a: button, b: 0 });
+  });
+  document.addEventListener('mousemove', (e) => {
+    if (locked() && (e.movementX || e.movementY)) push({ type: 2, a: e.movementX, b: e.movementY });
+  });
+  document.addEventListener('pointerlockchange', hint);
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  document.addEventListener('keydown', (e) => {
+    startAudio();
+    if (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
+      e.preventDefault();
+      if (!e.repeat) toggleFullscreen();
+      return;
+    }
+    if (!running) return;
+    if (e.code === 'Pause') {
+      e.preventDefault();
+      if (!e.repeat) push({ type: 5, a: 0, b: 0 });
+      return;
+    }
+    // The browser keeps its own shortcuts; everything else belongs to the program.
+    if (!e.ctrlKey && !e.metaKey && !/^F(5|11|12)$/.test(e.code)) e.preventDefault();
+    const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
+      (e.getModifierState && e.getModifierState('CapsLock') ? 8 : 0) |
+      (e.getModifierState && e.getModifierState('NumLock') ? 16 : 0);
+    push({ type: 1, a: modifiers, b: 0, code: e.code });
+  });
+  document.addEventListener('click', startAudio);
+
+  // main runs as an asynchronous call: it returns to the page whenever the machine sleeps, and
+  // its promise settles when the program has ended.
+  const start = () => {
+    const program = decodeURIComponent(location.pathname.split('/').pop().replace(/\.html$/, ''));
+    const argv = _malloc(8);
+    HEAP32[argv >> 2] = allocateUTF8(program || 'program');
+    HEAP32[(argv >> 2) + 1] = 0;
+    Promise.resolve(ccall('main', 'number', ['number', 'number'], [1, argv], { async: true })).then(
+      (code) => { if (Module.onEnd) Module.onEnd(code); },
+      (error) => { if (Module.onEnd) Module.onEnd(null, error); });
+  };
+  const pageReady = Module.onRuntimeInitialized;
+  Module.onRuntimeInitialized = () => {
+    if (pageReady) pageReady();
+    start();
+  };
+
+  return {
+    get frames() { return frames; },
+    toggleFullscreen,
+    startAudio,
+    // The page's Stop button: the window was closed.
+    quit() { push({ type: 4, a: 0, b: 0 }); },
+    ended() {
+      running = false;
+      inputs.length = 0;
+      if (locked()) document.exitPointerLock();
+      hint();
+    },
+
+    // "paused", or '' when running.
+    setStatus(text) {
+      if (Module.setRunState) Module.setRunState(text);
+    },
+    open(title, rate) {
+      sampleRate = rate;
+      if (Module.setTitle) Module.setTitle(title);
+    },
+    // Takes the picture of a retrace; the canvas gets the latest one when the browser paints
+    // next (a 60 Hz display cannot show all 70 of the VGA's, and drawing each costs).
+    show(pointer, width, height) {
+      if (!image || image.width !== width || image.height !== height) {
+        image = context.createImageData(width, height);
+      }
+      image.data.set(HEAPU8.subarray(pointer, pointer + width * height * 4));
+      ++frames;
+      if (!paintPending) {
+        paintPending = true;
+        requestAnimationFrame(paint);
+      }
+    },
+    nextInput(out, code, codeSize) {
+      const e = inputs.shift();
+      if (!e) return 0;
+      HEAP32[out >> 2] = e.type;
+      HEAP32[(out >> 2) + 1] = e.a;
+      HEAP32[(out >> 2) + 2] = e.b;
+      stringToUTF8(e.code || '', code, codeSize);
+      return 1;
+    },
+    wantMouse(wanted) {
+      mouseWanted = wanted;
+      if (!wanted && locked()) document.exitPointerLock();
+      hint();
+    },
+    wait(ms) {
+      return new Promise((resolve) => {
+        wake = resolve;
+        if (inputs.length > 0 || !(ms > 0)) {
+          channel.port2.postMessage(0);
+        } else {
+          // Timers take whole milliseconds and would drop the fraction: waking early only
+          // means waking twice.
+          timer = setTimeout(() => {
+            timer = null;
+            wakeSoon();
+          }, Math.ceil(ms));
+        }
+      });
+    },
+    queueAudio(pointer, count) {
+      if (!audio || audio.state !== 'running') return;
+      const block = audio.createBuffer(1, count, sampleRate);
+      const data = block.getChannelData(0);
+      const samples = HEAP16.subarray(pointer >> 1, (pointer >> 1) + count);
+      for (let i = 0; i < count; ++i) data[i] = samples[i] / 32768;
+      const source = audio.createBufferSource();
+      source.buffer = block;
+      source.connect(audio.destination);
+      if (audioTime < audio.currentTime) audioTime = audio.currentTime + kLeadSeconds;
+      source.start(audioTime);
+      audioTime += count / sampleRate;
+    },
+    queuedAudio() {
+      if (!audio || audio.state !== 'running') return 0;
+      return Math.max(0, Math.floor((audioTime - audio.currentTime) * sampleRate));
+    },
+  };
+})();

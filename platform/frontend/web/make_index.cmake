@@ -1,0 +1,52 @@
+# Writes the index page: cmake -DHOST_BIN=build/bin -DPROGRAMS=a,b,c -DOUTPUT=index.html -P this.
+# What each program shows and what its keys do are what it says first on --help.
+string(REPLACE "," ";" programs "${PROGRAMS}")
+
+function(to_html text out)
+  string(STRIP "${text}" text)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+set(cards "")
+foreach(program ${programs})
+  execute_process(COMMAND ${HOST_BIN}/${program} --help OUTPUT_VARIABLE help RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${HOST_BIN}/${program} --help failed")
+  endif()
+  set(shows "")
+  set(keys "")
+  if(help MATCHES "^${program}: ([^\n]*)\nKeys: ([^\n]*)\n")
+    to_html("${CMAKE_MATCH_1}" shows)
+    to_html("${CMAKE_MATCH_2}" keys)
+  endif()
+  string(APPEND cards
+    "<div class=\"program\">\n"
+    "  <a href=\"${program}.html\"><img src=\"${program}.png\" alt=\"${program}\"></a>\n"
+    "  <h2><a href=\"${program}.html\">${program}</a></h2>\n"
+    "  <p>${shows}</p>\n"
+    "  <p>Keys: ${keys}</p>\n"
+    "</div>\n")
+endforeach()
+
+file(WRITE ${OUTPUT} "<!doctype html>
+<html lang=\"en\">
+<head>
+<meta charset=\"utf-8\">
+<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">
+<title>VGA demos</title>
+<link rel=\"stylesheet\" href=\"style.css\">
+</head>
+<body>
+<h1>VGA demos</h1>
+<p>Real-time VGA demonstration programs for a DOS PC, on an emulated PC of our own, here in the
+browser. Click a picture to start a program. Sound starts with the first click or key press;
+Alt+Enter or the Fullscreen button shows the picture on the whole screen; a program that uses
+the mouse takes it when you click the picture (Esc gives it back).</p>
+<div class=\"programs\">
+${cards}</div>
+</body>
+</html>
+")

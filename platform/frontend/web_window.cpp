@@ -1,0 +1,191 @@
+// The browser's window: the page's canvas shows the frames, the page's keyboard and pointer
+// events become PC input, Web Audio plays the speaker. The page side lives in web/frontend.js;
+// the calls below are the whole of what passes between the two.
+//
+// The machine runs inside one call from the page. Where it would sleep it hands control back to
+// the browser (Asyncify suspends the call and resumes it later), so the page paints, takes input
+// and stays idle while a program busy-waits for the retrace.
+#include <emscripten.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/frame.h"
+#include "platform/frontend/keymap.h"
+#include "platform/frontend/web_keys.h"
+#include "platform/frontend/window.h"
+
+// clang-format off
+EM_JS(void, web_open, (const char* title, int sample_rate), {
+  Module.vgaPage.open(UTF8ToString(title), sample_rate);
+});
+EM_JS(void, web_show, (const uint8_t* rgba, int width, int height), {
+  Module.vgaPage.show(rgba, width, height);
+});
+// Fills out[0..3] with the event's type and numbers and `code` with a key's name; 0: none left.
+EM_JS(int, web_next_input, (int* out, char* code, int code_size), {
+  return Module.vgaPage.nextInput(out, code, code_size);
+});
+EM_JS(void, web_want_mouse, (int wanted), {
+  Module.vgaPage.wantMouse(wanted !== 0);
+});
+// Hands control to the browser for up to `ms` (0: just long enough for it to catch up); input
+// ends the wait early.
+EM_ASYNC_JS(void, web_wait, (double ms), {
+  await Module.vgaPage.wait(ms);
+});
+EM_JS(void, web_queue_audio, (const int16_t* samples, int count), {
+  Module.vgaPage.queueAudio(samples, count);
+});
+EM_JS(int, web_queued_audio, (), {
+  return Module.vgaPage.queuedAudio();
+});
+EM_JS(void, web_set_status, (const char* status), {
+  Module.vgaPage.setStatus(UTF8ToString(status));
+});
+// clang-format on
+
+namespace pc::frontend {
+namespace {
+
+// Kinds of input, as frontend.js numbers them.
+enum InputType { kInputKey = 1, kInputMotion = 2, kInputButton = 3, kInputQuit = 4, kInputPause = 5 };
+// Modifier bits of a key event, as frontend.js sets them.
+constexpr int kDomShift = 1, kDomCtrl = 2, kDomAlt = 4, kDomCapsLock = 8, kDomNumLock = 16;
+
+// A program that never sleeps still lets the page paint and take input this often.
+constexpr int64_t kYieldEveryNs = 16'000'000;
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+unsigned ModifiersOf(int dom) {
+  unsigned m = 0;
+  if (dom & kDomShift) m |= kModShift;
+  if (dom & kDomCtrl) m |= kModCtrl;
+  if (dom & kDomAlt) m |= kModAlt;
+  if (dom & kDomCapsLock) m |= kModCapsLock;
+  if (dom & kDomNumLock) m |= kModNumLock;
+  return m;
+}
+
+class WebWindow final : public Window {
+ public:
+  explicit WebWindow(const WindowOptions& options) {
+    web_open(options.title.c_str(), options.audio_sample_rate);
+    last_yield_ns_ = NowNs();
+  }
+
+  void Show(const Frame& frame) override {
+    if (frame.width <= 0 || frame.height <= 0 ||
+        frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height) {
+      return;
+    }
+    if (frame == shown_) return;
+    shown_ = frame;
+    std::array<uint32_t, 256> colour;
+    for (size_t i = 0; i < colour.size(); ++i) {
+      // RGBA in memory order, as the canvas takes it (wasm is little-endian).
+      colour[i] = uint32_t{Expand6(frame.palette[3 * i])} |
+                  uint32_t{Expand6(frame.palette[3 * i + 1])} << 8 |
+                  uint32_t{Expand6(frame.palette[3 * i + 2])} << 16 | 0xFF000000u;
+    }
+    rgba_.resize(frame.pixels.size());
+    for (size_t i = 0; i < rgba_.size(); ++i) rgba_[i] = colour[frame.pixels[i]];
+    web_show(reinterpret_cast<const uint8_t*>(rgba_.data()), frame.width, frame.height);
+  }
+
+  void Pump(InputSink& sink, bool mouse_wanted) override {
+    Deliver(sink, mouse_wanted);
+    if (NowNs() - last_yield_ns_ >= kYieldEveryNs) {
+      Yield(0);
+      Deliver(sink, mouse_wanted);
+    }
+  }
+
+  bool Wait(InputSink& sink, bool mouse_wanted, int64_t timeout_ns) override {
+    if (Deliver(sink, mouse_wanted)) return true;
+    Yield(static_cast<double>(timeout_ns) / 1e6);
+    return Deliver(sink, mouse_wanted);
+  }
+
+  // The browser's timers are as precise as it gets here; spinning out the rest would only burn
+  // the CPU that yielding saves.
+  int64_t wait_margin_ns() const override { return 0; }
+
+  void QueueAudio(const int16_t* samples, size_t count) override {
+    if (count > 0) web_queue_audio(samples, static_cast<int>(count));
+  }
+
+  size_t QueuedAudio() const override { return static_cast<size_t>(web_queued_audio()); }
+
+  void SetStatus(const std::string& status) override { web_set_status(status.c_str()); }
+
+ private:
+  void Yield(double ms) {
+    web_wait(ms);
+    last_yield_ns_ = NowNs();
+  }
+
+  // Hands the page's pending input to the sink; true when there was any.
+  bool Deliver(InputSink& sink, bool mouse_wanted) {
+    if (mouse_wanted != mouse_wanted_) {
+      mouse_wanted_ = mouse_wanted;
+      web_want_mouse(mouse_wanted ? 1 : 0);
+    }
+    bool delivered = false;
+    std::array<int, 4> e{};
+    std::array<char, 32> code{};
+    while (web_next_input(e.data(), code.data(), static_cast<int>(code.size())) != 0) {
+      switch (e[0]) {
+        case kInputKey: {
+          uint8_t character = 0;
+          uint8_t scan = 0;
+          if (TranslateHostKey(HostKeyOfDomCode(code.data()), ModifiersOf(e[1]), &character, &scan)) {
+            sink.Key(character, scan);
+            delivered = true;
+          }
+          break;
+        }
+        case kInputMotion:
+          sink.MouseMotion(e[1], e[2]);
+          delivered = true;
+          break;
+        case kInputButton:
+          sink.MouseButton(e[1], e[2] != 0);
+          delivered = true;
+          break;
+        case kInputQuit:
+          sink.Quit();
+          delivered = true;
+          break;
+        case kInputPause:
+          sink.TogglePause();
+          delivered = true;
+          break;
+        default:
+          break;
+      }
+    }
+    return delivered;
+  }
+
+  Frame shown_;
+  std::vector<uint32_t> rgba_;
+  int64_t last_yield_ns_ = 0;
+  bool mouse_wanted_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Window> OpenWindow(const WindowOptions& options, std::string* error) {
+  return std::make_unique<WebWindow>(options);
+}
+
+}  // namespace pc::frontend

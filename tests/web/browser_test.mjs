@@ -1,0 +1,203 @@
+// The pages in a real browser: node browser_test.mjs SITE_DIR NATIVE_BIN_DIR [--cpu SECONDS]
+// Headless Chromium opens the served pages of starburst and maze; the screenshots must show the
+// pictures the headless build draws, and key presses must reach the programs. With --cpu it
+// instead reports the browser's CPU while starburst runs.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { Chromium, decodePng, sleep } from './chromium.mjs';
+import { serve } from './serve.mjs';
+
+const [site, bin, ...rest] = process.argv.slice(2);
+if (!site || !bin) {
+  console.error('usage: node browser_test.mjs SITE_DIR NATIVE_BIN_DIR [--cpu SECONDS]');
+  process.exit(2);
+}
+const cpuSeconds = rest[0] === '--cpu' ? Number(rest[1] || 10) : 0;
+const work = mkdtempSync(join(tmpdir(), 'vgademos-web-'));
+
+// The picture the headless build presents at `seconds`, after the script's input.
+function headlessFrame(program, seconds, script = '') {
+  const scriptFile = join(work, `${program}.script`);
+  const shot = join(work, `${program}-${seconds}.png`);
+  writeFileSync(scriptFile, script);
+  execFileSync(join(bin, program), ['--headless', '--script', scriptFile, '--until', String(seconds + 0.1),
+    '--shot', `${seconds}=${shot}`], { stdio: ['ignore', 'ignore', 'inherit'] });
+  return decodePng(readFileSync(shot));
+}
+
+// The screenshot sampled at the centre of each of the frame's pixels, as the canvas scales it.
+function sampled(screenshot, width, height) {
+  return (x, y) => screenshot.rgb(Math.floor((x + 0.5) * screenshot.width / width),
+    Math.floor((y + 0.5) * screenshot.height / height));
+}
+
+const key = (rgb) => rgb.join(',');
+
+// Pixels where the screenshot differs from the frame.
+function differences(screenshot, frame) {
+  const at = sampled(screenshot, frame.width, frame.height);
+  let count = 0;
+  let first = '';
+  for (let y = 0; y < frame.height; ++y) {
+    for (let x = 0; x < frame.width; ++x) {
+      if (key(at(x, y)) !== key(frame.rgb(x, y))) {
+        if (!count) first = `first at ${x},${y}: ${key(at(x, y))} instead of ${key(frame.rgb(x, y))}`;
+        ++count;
+      }
+    }
+  }
+  return { count, first };
+}
+
+// The browser's maths library rounds a few sines and cosines differently from the native one,
+// which moves the odd wall edge by a pixel; a different picture differs almost everywhere.
+const kMaxDiffering = 0.01;
+
+function expectSamePicture(screenshot, frame, other = null) {
+  const total = frame.width * frame.height;
+  const { count, first } = differences(screenshot, frame);
+  expect(count <= total * kMaxDiffering, `${count} of ${total} pixels differ (${first})`);
+  if (other) {
+    const { count: otherCount } = differences(screenshot, other);
+    expect(otherCount > 10 * Math.max(count, total * kMaxDiffering / 10),
+      `the picture is nearly the one before the key (${otherCount} pixels differ)`);
+  }
+}
+
+const results = [];
+async function check(name, body) {
+  try {
+    await body();
+    results.push(true);
+    console.log(`ok: ${name}`);
+  } catch (e) {
+    results.push(false);
+    console.log(`FAILED: ${name}: ${e.message}`);
+  }
+}
+const expect = (condition, message) => {
+  if (!condition) throw new Error(message);
+};
+
+const framesShown = 'window.Module && Module.vgaPage && Module.vgaPage.frames';
+
+async function starburst(page, base) {
+  await page.goto(`${base}/starburst.html`);
+  await page.until(`${framesShown} > 35`, 20000, 'starburst to show its frames');
+  await check('starburst presents a new picture at every retrace, in real time', async () => {
+    const before = await page.evaluate(framesShown);
+    await sleep(1000);
+    const shown = (await page.evaluate(framesShown)) - before;
+    // 70 a second on a PC; a loaded machine may drop some, a runaway clock would show more.
+    expect(shown >= 30 && shown <= 75, `${shown} frames in one second`);
+  });
+  await check('the starburst screenshot shows its particles in its palette colours', async () => {
+    const reference = headlessFrame('starburst', 2);
+    const colours = new Set(reference.palette.map(key));
+    const screenshot = await page.shoot('#canvas');
+    const at = sampled(screenshot, reference.width, reference.height);
+    let lit = 0;
+    const seen = new Set();
+    for (let y = 0; y < reference.height; ++y) {
+      for (let x = 0; x < reference.width; ++x) {
+        const c = key(at(x, y));
+        expect(colours.has(c), `colour ${c} at ${x},${y} is not in the palette`);
+        if (c !== '0,0,0') ++lit;
+        seen.add(c);
+      }
+    }
+    expect(lit >= 150 && seen.size >= 4, `${lit} lit pixels in ${seen.size} colours`);
+  });
+  await check('a key ends starburst and the page offers to start again', async () => {
+    await page.press('KeyA', 'a', 65);
+    const ended = await page.until('document.body.dataset.ended', 5000, 'the program to end');
+    expect(ended === 'ended', `the page says "${ended}"`);
+    const button = await page.evaluate("document.getElementById('stop').textContent");
+    expect(button === 'Start again', `the button says "${button}"`);
+  });
+}
+
+async function maze(page, base) {
+  await page.goto(`${base}/maze.html`);
+  await page.until(`${framesShown} > 0`, 20000, 'maze to show a picture');
+  // The maze draws nothing new until it gets input.
+  await sleep(500);
+  const start = headlessFrame('maze', 1);
+  await check('the maze screenshot is the headless build\'s picture', async () => {
+    expectSamePicture(await page.shoot('#canvas'), start);
+  });
+  await check('the right arrow turns the maze view as it does headless', async () => {
+    const before = await page.evaluate(framesShown);
+    await page.press('ArrowRight', 'ArrowRight', 39);
+    await page.until(`${framesShown} > ${before}`, 5000, 'a new picture');
+    await sleep(300);
+    expectSamePicture(await page.shoot('#canvas'), headlessFrame('maze', 1, '0.5 key Right\n'), start);
+  });
+}
+
+// CPU time of a process and its descendants, in seconds (Linux /proc).
+function cpuOfTree(root) {
+  const ticks = Number(execFileSync('getconf', ['CLK_TCK']).toString());
+  const children = new Map();
+  const times = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const parent = Number(fields[1]);
+      times.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / ticks);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(entry));
+    } catch {}
+  }
+  let total = 0;
+  const stack = [root];
+  while (stack.length) {
+    const pid = stack.pop();
+    total += times.get(pid) || 0;
+    stack.push(...(children.get(pid) || []));
+  }
+  return total;
+}
+
+async function cpu(browser, page, base) {
+  await page.goto(`${base}/starburst.html`);
+  await page.until(`${framesShown} > 35`, 20000, 'starburst to show its frames');
+  await sleep(2000);
+  const start = cpuOfTree(browser.child.pid);
+  const framesBefore = await page.evaluate(framesShown);
+  await sleep(cpuSeconds * 1000);
+  const used = cpuOfTree(browser.child.pid) - start;
+  const frames = (await page.evaluate(framesShown)) - framesBefore;
+  console.log(`starburst in headless Chromium: ${(100 * used / cpuSeconds).toFixed(1)} % of one core ` +
+    `over ${cpuSeconds} s (all browser processes), ${(frames / cpuSeconds).toFixed(1)} frames a second`);
+}
+
+let browser = null;
+let server = null;
+try {
+  server = await serve(site, 0);
+  const base = `http://127.0.0.1:${server.address().port}`;
+  browser = await Chromium.launch();
+  if (cpuSeconds) {
+    await cpu(browser, await browser.newPage(), base);
+  } else {
+    await starburst(await browser.newPage(), base);
+    await maze(await browser.newPage(), base);
+    const failed = results.filter((ok) => !ok).length;
+    console.log(`browser: ${results.length - failed} passed, ${failed} failed`);
+    process.exitCode = failed ? 1 : 0;
+  }
+} catch (e) {
+  console.log(`FAILED: ${e.message}`);
+  if (browser) console.log(browser.stderr.split('\n').slice(-5).join('\n'));
+  process.exitCode = 1;
+} finally {
+  if (browser) await browser.close();
+  if (server) server.close();
+  rmSync(work, { recursive: true, force: true });
+}
