@@ -90,9 +90,13 @@ void Vga::ScanoutPlanar(Frame* frame) const {
     // Eight pixels at a time: each plane byte spread to one bit of eight pixel bytes.
     for (int b = 0; b < bytes; ++b) {
       const uint8_t* planes = &vram_[4 * ((row + static_cast<uint32_t>(b)) & (kVramBytes / 4 - 1))];
-      const uint64_t eight = (kSpreadBits[planes[0]] | kSpreadBits[planes[1]] << 1 |
-                              kSpreadBits[planes[2]] << 2 | kSpreadBits[planes[3]] << 3) &
-                             (enable * 0x0101010101010101ull);
+      uint32_t all;
+      std::memcpy(&all, planes, 4);
+      // Most of a wireframe picture is background: eight pixels of colour 0 at once.
+      const uint64_t eight = all == 0 ? 0
+                                      : (kSpreadBits[planes[0]] | kSpreadBits[planes[1]] << 1 |
+                                         kSpreadBits[planes[2]] << 2 | kSpreadBits[planes[3]] << 3) &
+                                            (enable * 0x0101010101010101ull);
       std::memcpy(&line[static_cast<size_t>(b) * 8], &eight, 8);  // little-endian: byte 0 is the left pixel
     }
     std::copy_n(&line[static_cast<size_t>(pan)], width_, &frame->pixels[static_cast<size_t>(y) * width_]);
