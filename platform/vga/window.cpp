@@ -115,6 +115,10 @@ void Vga::FillWindowW(uint16_t offset, uint16_t v, uint32_t count) {
     const uint8_t lo = static_cast<uint8_t>(v & 0xFF), hi = static_cast<uint8_t>(v >> 8);
     const uint32_t first = PlaneOffset(offset);
     const uint8_t planes = sequencer.map_mask();
+    if (planes == 0x0F && lo == hi) {  // all planes, one byte: the block is one run of vram
+      std::memset(&vram_[4 * first], lo, 8 * count);
+      return;
+    }
     for (int p = 0; p < 4; ++p) {
       if (!((planes >> p) & 1)) continue;
       uint8_t* cell = &vram_[4 * first + static_cast<uint32_t>(p)];

@@ -415,7 +415,8 @@ TEST(MachineMemory, WordWritesAndFillsMatchByteWrites) {
                         {"wraps round the window", 0x00, false, 0xFFF0, 20, 0x0102},
                         {"odd offset wraps", 0x00, false, 0xFFFF, 3, 0x0A0B},
                         {"unchained, two planes", 0x00, true, 10, 300, 0x0506},
-                        {"unchained, a page in all planes", 0x00, true, 48000, 8000, 0, 0x0F},
+                        {"unchained, a page in all planes", 0x00, true, 48000, 8000, 0x3F3F, 0x0F},
+                        {"unchained, all planes, two bytes", 0x00, true, 1, 500, 0x0908, 0x0F},
                         {"unchained, bank 3, to the window's end", 0x33, true, 0xFF00, 128, 0x0708, 0x0E},
                         {"unchained, wraps round the window", 0x00, true, 0xFFF0, 20, 0x0102, 0x0F},
                         {"unchained, a bit mask keeps the latches' bits", 0x00, true, 10, 300, 0x0506, 0x0F, 0x3C}};
