@@ -32,8 +32,9 @@ class Clock {
   void Advance(int64_t delta_ns);
   // Set the emulated time to t (never backwards). Used for virtual jumps and after real sleeps.
   void JumpTo(int64_t t_ns);
-  // Real mode: host time that passed while the machine was held (paused) does not count.
-  void Hold(int64_t host_delta_ns) { lag_ns_ += host_delta_ns; }
+  // Real mode: host time that passed while the machine was held (paused) does not count, for
+  // emulated time nor for the sleeps that pace it by the host clock.
+  void Hold(int64_t host_delta_ns) { host_start_ns_ += host_delta_ns; }
 
  private:
   Mode mode_;

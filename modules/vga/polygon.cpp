@@ -81,10 +81,7 @@ int64_t Cross(Point o, Point a, Point b) {
   return int64_t{a.x - o.x} * (b.y - o.y) - int64_t{a.y - o.y} * (b.x - o.x);
 }
 
-// Keeps the corners of the points' convex hull, each once and none on a straight stretch of
-// it. A convex polygon loses only repeated and collinear points, which the chains below would
-// walk through in a zigzag; the corners that clipping rounds to whole pixels can leave one just
-// inside the others, which would do the same.
+// Keeps the corners of the points' convex hull, each once and none on a straight stretch of it.
 int HullCorners(std::array<Point, kMaxPoints>& p, int n) {
   auto by_x = [](Point a, Point b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
   std::sort(p.begin(), p.begin() + n, by_x);
@@ -104,11 +101,37 @@ int HullCorners(std::array<Point, kMaxPoints>& p, int n) {
   return k - 1;
 }
 
-void Fill(uint16_t count, const Point* points, uint8_t colour, Columns hold) {
+bool OnSegment(Point a, Point b, Point q) {
+  return Cross(a, b, q) == 0 && std::min(a.x, b.x) <= q.x && q.x <= std::max(a.x, b.x) &&
+         std::min(a.y, b.y) <= q.y && q.y <= std::max(a.y, b.y);
+}
+
+// Whether every point lies on the boundary of the hull with corners h.
+bool ConvexPosition(const Point* p, int n, const Point* h, int k) {
+  if (k < 3) return true;  // all on one line
+  for (int i = 0; i < n; ++i) {
+    bool on = false;
+    for (int j = 0; j < k && !on; ++j) on = OnSegment(h[j], h[(j + 1) % k], p[i]);
+    if (!on) return false;
+  }
+  return true;
+}
+
+// rounded: the points are corners that clipping rounded to whole pixels.
+void Fill(uint16_t count, const Point* points, uint8_t colour, Columns hold, bool rounded) {
   std::array<Point, kMaxPoints> p{};
-  const int given = std::min<int>(count, kMaxPoints);
-  std::copy(points, points + given, p.begin());
-  const int n = HullCorners(p, given);
+  int n = std::min<int>(count, kMaxPoints);
+  std::copy(points, points + n, p.begin());
+  // A convex polygon is filled from its hull's corners: repeated points and points on a straight
+  // side, which the chains below would zigzag through, drop out. Rounded clipped corners may leave
+  // one just inside the others, with the same effect, so they are taken as their hull too. Any
+  // other points are walked as given, dents and all.
+  std::array<Point, kMaxPoints> h = p;
+  const int corners = HullCorners(h, n);
+  if (rounded || ConvexPosition(p.data(), n, h.data(), corners)) {
+    p = h;
+    n = corners;
+  }
   if (n == 0) return;
 
   int top = 0, bottom = 0;
@@ -165,12 +188,14 @@ void Fill(uint16_t count, const Point* points, uint8_t colour, Columns hold) {
   Edge re = EdgeOf(right.p[0], right.p[1], 1.0);
   for (int32_t y = left.p[0].y; y <= left.p[left.count - 1].y; ++y) {
     Run(XAt(y, le), XAt(y, re), y, colour, hold);
-    // On the last row there is no further edge to move on to.
-    if (y == left.p[li].y && li + 1 < left.count) {
+    // On the last row there is no further edge to move on to. Points that are not convex can
+    // put two entries of a chain on one row; the flat edge between them is passed on that row,
+    // or the chain would follow it away from the polygon.
+    while (y == left.p[li].y && li + 1 < left.count) {
       le = EdgeOf(left.p[li], left.p[li + 1], 1.0);
       ++li;
     }
-    if (y == right.p[ri].y && ri + 1 < right.count) {
+    while (y == right.p[ri].y && ri + 1 < right.count) {
       re = EdgeOf(right.p[ri], right.p[ri + 1], -1.0);
       ++ri;
     }
@@ -197,7 +222,7 @@ struct Crossings {
 }  // namespace
 
 void FillPolygon(uint16_t count, const Point* points, uint8_t colour) {
-  Fill(count, points, colour, kAnyColumn);
+  Fill(count, points, colour, kAnyColumn, false);
 }
 
 void FillClippedPolygon(uint16_t count, const Point* points, uint8_t colour) {
@@ -245,14 +270,18 @@ void FillClippedPolygon(uint16_t count, const Point* points, uint8_t colour) {
   vertical(ClipLeft, [](int16_t x, int16_t line) { return x < line; });
   vertical(ClipRight, [](int16_t x, int16_t line) { return x > line; });
 
+  // A polygon wholly inside is filled as given; anything else was cut and rounded.
+  bool cut = false;
   for (int i = 0; i < n; ++i) {
-    if (q[i].x >= ClipLeft && q[i].x <= ClipRight && q[i].y >= ClipTop && q[i].y <= ClipBottom)
+    if (q[i].x >= ClipLeft && q[i].x <= ClipRight && q[i].y >= ClipTop && q[i].y <= ClipBottom) {
       out.Add(q[i].x, q[i].y);
+    } else {
+      cut = true;
+    }
   }
-
   // The corners and their hull lie in the window; holding the runs to it as well makes sure that
   // no slip of an edge's rounding ever writes outside it.
-  Fill(static_cast<uint16_t>(out.count), out.p.data(), colour, Columns{ClipLeft, ClipRight});
+  Fill(static_cast<uint16_t>(out.count), out.p.data(), colour, Columns{ClipLeft, ClipRight}, cut);
 }
 
 }  // namespace vga

@@ -118,10 +118,12 @@ struct Point {
 
 // Fills the convex polygon of the first count points (at most 10), which may come in any order,
 // row by row with HorizontalLine; no clipping. Repeated points and points on a straight side
-// change nothing; no points draw nothing, points on one row the one run.
+// change nothing; no points draw nothing, points on one row the one run. Points that are not
+// convex are walked as they come, into a left and a right side.
 void FillPolygon(uint16_t count, const Point* points, uint8_t colour);
 // Fills the part inside the clip window of the convex polygon of the first count points (at
-// most 5), given in order around it.
+// most 5), given in order around it. A polygon wholly inside is filled as FillPolygon fills it;
+// a cut one is filled as the hull of its rounded corners.
 void FillClippedPolygon(uint16_t count, const Point* points, uint8_t colour);
 
 }  // namespace vga

@@ -16,18 +16,18 @@ void Reduce(Real& a) {
   if (std::isfinite(a) && std::fabs(a) >= kReduceAbove) a = std::fmod(a, kTwoPi);
 }
 void AddTurnIfBelow(Real& a) {
-  if (a < 0) a = static_cast<Real>(a + kTwoPi);
+  if (a < 0) a = static_cast<Real>(static_cast<long double>(a) + kTwoPi);
 }
 void SubtractTurnIfAbove(Real& a) {
-  if (a >= kTwoPi) a = static_cast<Real>(a - kTwoPi);
+  if (a >= kTwoPi) a = static_cast<Real>(static_cast<long double>(a) - kTwoPi);
 }
 
 // The angle of (h, v) from the +h axis towards +v, for h != 0; `angle` is left alone for h = 0
 // apart from the sign step (the caller sets it afterwards).
 void PlaneAngle(Real h, Real v, Real& angle) {
   if (h != 0) angle = static_cast<Real>(std::fabs(std::atan(static_cast<long double>(v) / h)));
-  if (v >= 0 && h < 0) angle = static_cast<Real>(kPi - angle);
-  if (v < 0) angle = h < 0 ? static_cast<Real>(angle + kPi) : -angle;
+  if (v >= 0 && h < 0) angle = static_cast<Real>(static_cast<long double>(kPi) - angle);
+  if (v < 0) angle = h < 0 ? static_cast<Real>(static_cast<long double>(angle) + kPi) : -angle;
 }
 
 Real OnAxisAngle(Real v) { return static_cast<Real>(v >= 0 ? kHalfPi : kThreeHalfPi); }
@@ -130,9 +130,11 @@ void PointToAngles(Real X, Real Y, Real Z, Real& AngleXY, Real& AngleXZ, Real& A
 void AnglesToPoint(Real& X, Real& Y, Real& Z, Real AngleXY, Real AngleXZ, Real AngleZY, Real Radius,
                    std::string& Message) {
   NormalizeAngles(AngleXY, AngleXZ, AngleZY);
-  X = static_cast<Real>(Radius / std::sqrt(Square(Tan(AngleXY)) + 1 + Square(Tan(AngleXZ))));
-  Y = static_cast<Real>(Radius / std::sqrt((Square(Tan(AngleXZ)) + 1) / Square(Tan(AngleXY)) + 1));
-  Z = static_cast<Real>(Radius / std::sqrt((Square(Tan(AngleXY)) + 1) / Square(Tan(AngleXZ)) + 1));
+  // Tan depends on its argument alone: one call per angle serves all three magnitudes.
+  const Real tA = Tan(AngleXY), tB = Tan(AngleXZ);
+  X = static_cast<Real>(Radius / std::sqrt(Square(tA) + 1 + Square(tB)));
+  Y = static_cast<Real>(Radius / std::sqrt((Square(tB) + 1) / Square(tA) + 1));
+  Z = static_cast<Real>(Radius / std::sqrt((Square(tA) + 1) / Square(tB) + 1));
   ApplyOctantSigns(X, Y, Z, AngleXY, AngleXZ, AngleZY, Message);
 }
 

@@ -51,14 +51,14 @@ void ToQuadrant1(Real& a) {
 }
 
 void ToQuadrant2(Real& a) {
-  if (a >= -kHalfPi && a < kHalfPi) a = static_cast<Real>(kPi - std::fabs(a));
+  if (a >= -kHalfPi && a < kHalfPi) a = static_cast<Real>(static_cast<long double>(kPi) - std::fabs(a));
   RotationMessage.clear();
   NormalizeAngle(a);
   if (!(a >= kHalfPi && a <= kPi)) RotationMessage = "D2-Fehler";
 }
 
 void ToQuadrant3(Real& a) {
-  if (a >= -kHalfPi && a < kHalfPi) a = static_cast<Real>(std::fabs(a) + kPi);
+  if (a >= -kHalfPi && a < kHalfPi) a = static_cast<Real>(static_cast<long double>(std::fabs(a)) + kPi);
   RotationMessage.clear();
   NormalizeAngle(a);
   if (!(a >= kPi && a <= kThreeHalfPi)) RotationMessage = "D3-Fehler";
@@ -79,8 +79,9 @@ void RotatePoint(Real X, Real Y, Real Z, Real& AngleXY, Real& AngleXZ, Real& Ang
       NormalizeAngle(AngleXY);
       const Real sY = SignHolder(AngleXY, kPi, kTwoPi), sX = SignHolder(AngleXY, kHalfPi, kThreeHalfPi);
       const Real T = RadiusRatio(Radius, Z);
-      AngleXZ = static_cast<Real>(std::atan(std::sqrt(std::fabs((Square(Tan(AngleXY)) + 1) / (T - 1.0L)))));
-      AngleZY = static_cast<Real>(std::atan(static_cast<long double>(Tan(AngleXY)) / Tan(AngleXZ)));
+      const Real tXY = Tan(AngleXY);
+      AngleXZ = static_cast<Real>(std::atan(std::sqrt(std::fabs((Square(tXY) + 1) / (T - 1.0L)))));
+      AngleZY = static_cast<Real>(std::atan(static_cast<long double>(tXY) / Tan(AngleXZ)));
       RepairQuadrants(kAboutZ, sX, sY, Z, AngleXZ, AngleZY);
       break;
     }
@@ -88,8 +89,9 @@ void RotatePoint(Real X, Real Y, Real Z, Real& AngleXY, Real& AngleXZ, Real& Ang
       NormalizeAngle(AngleXZ);
       const Real sZ = SignHolder(AngleXZ, kPi, kTwoPi), sX = SignHolder(AngleXZ, kHalfPi, kThreeHalfPi);
       const Real T = RadiusRatio(Radius, Y);
-      AngleXY = static_cast<Real>(std::atan(std::sqrt(std::fabs((Square(Tan(AngleXZ)) + 1) / (T - 1.0L)))));
-      AngleZY = static_cast<Real>(std::atan(static_cast<long double>(Tan(AngleXY)) / Tan(AngleXZ)));
+      const Real tXZ = Tan(AngleXZ);
+      AngleXY = static_cast<Real>(std::atan(std::sqrt(std::fabs((Square(tXZ) + 1) / (T - 1.0L)))));
+      AngleZY = static_cast<Real>(std::atan(static_cast<long double>(Tan(AngleXY)) / tXZ));
       RepairQuadrants(kAboutY, sX, Y, sZ, AngleXY, AngleZY);
       break;
     }
@@ -97,8 +99,9 @@ void RotatePoint(Real X, Real Y, Real Z, Real& AngleXY, Real& AngleXZ, Real& Ang
       NormalizeAngle(AngleZY);
       const Real sY = SignHolder(AngleZY, kPi, kTwoPi), sZ = SignHolder(AngleZY, kHalfPi, kThreeHalfPi);
       const Real T = RadiusRatio(Radius, X);
-      AngleXZ = static_cast<Real>(std::atan(std::sqrt(std::fabs((T - 1.0L) / (Square(Tan(AngleZY)) + 1)))));
-      AngleXY = static_cast<Real>(std::atan(static_cast<long double>(Tan(AngleXZ)) * Tan(AngleZY)));
+      const Real tZY = Tan(AngleZY);
+      AngleXZ = static_cast<Real>(std::atan(std::sqrt(std::fabs((T - 1.0L) / (Square(tZY) + 1)))));
+      AngleXY = static_cast<Real>(std::atan(static_cast<long double>(Tan(AngleXZ)) * tZY));
       RepairQuadrants(kAboutX, X, sY, sZ, AngleXY, AngleXZ);
       break;
     }

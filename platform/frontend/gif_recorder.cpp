@@ -29,6 +29,12 @@ bool ValidFrame(const pc::Frame& frame) {
              static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
 }
 
+// The text mode's picture (80 x 25 cells of 9 x 16); no graphics mode has this size.
+bool IsTextScreen(const pc::Frame& frame) { return frame.width == 720 && frame.height == 400; }
+
+// Text screens held back before the first graphics picture; a run that shows more stays text.
+constexpr size_t kMaxLeadingTextScreens = 16;
+
 }  // namespace
 
 GifRecorder::~GifRecorder() { Abort(); }
@@ -114,6 +120,28 @@ bool GifRecorder::WriteFrame(const pc::Frame& frame, int delay_cs) {
 
 void GifRecorder::Add(const pc::Frame& frame, int64_t time_ns) {
   if (!gif_ || !error_.empty() || !ValidFrame(frame)) return;
+  // A program that prints a line in text mode before it sets its graphics mode is recorded from
+  // its first graphics picture on; one that stays in text mode is recorded as text.
+  if (!header_written_ && IsTextScreen(frame)) {
+    if (leading_text_.size() < kMaxLeadingTextScreens) {
+      if (leading_text_.empty() || !(leading_text_.back().first == frame))
+        leading_text_.emplace_back(frame, time_ns);
+      return;
+    }
+    RecordLeadingText();
+  }
+  leading_text_.clear();
+  Record(frame, time_ns);
+}
+
+void GifRecorder::RecordLeadingText() {
+  auto held = std::move(leading_text_);
+  leading_text_.clear();
+  for (const auto& [frame, time_ns] : held) Record(frame, time_ns);
+}
+
+void GifRecorder::Record(const pc::Frame& frame, int64_t time_ns) {
+  if (!error_.empty()) return;
   if (!header_written_) {
     width_ = frame.width;
     height_ = frame.height;
@@ -148,6 +176,7 @@ bool GifRecorder::Finish(int64_t end_time_ns, std::string* error) {
     if (error) *error = "no GIF recording is open";
     return false;
   }
+  if (!header_written_) RecordLeadingText();
   if (error_.empty() && !have_pending_) {
     error_ = path_ + ": no frame of the recording's size was presented";
   }
@@ -181,6 +210,7 @@ void GifRecorder::Abort() {
   DiscardTempFile(&temp_path_);
   have_pending_ = false;
   pending_ = pc::Frame{};
+  leading_text_.clear();
 }
 
 }  // namespace pc::frontend

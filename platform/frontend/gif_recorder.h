@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/frame.h"
 
@@ -31,6 +33,8 @@ class GifRecorder {
   bool is_open() const { return gif_ != nullptr; }
 
  private:
+  void Record(const pc::Frame& frame, int64_t time_ns);
+  void RecordLeadingText();
   bool WriteHeader(int width, int height);
   bool WriteFrame(const pc::Frame& frame, int delay_cs);
   void Fail(const std::string& what);
@@ -45,6 +49,7 @@ class GifRecorder {
   bool have_pending_ = false;
   pc::Frame pending_;  // the frame on the screen now, not yet written
   int64_t pending_start_cs_ = 0;
+  std::vector<std::pair<pc::Frame, int64_t>> leading_text_;  // text screens before any graphics
 };
 
 }  // namespace pc::frontend

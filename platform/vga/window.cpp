@@ -69,6 +69,15 @@ void Vga::WriteWindow(uint16_t offset, uint8_t v) {
   const uint8_t mode = gc[5] & 3;
   const uint8_t function = (gc[3] >> 3) & 3;
   uint8_t mask = gc[8];
+  // Write mode 2 replacing, how a 16-colour graphics library draws: each plane takes its colour
+  // bit where the bit mask is set and keeps its latch elsewhere.
+  if (mode == 2 && function == 0) {
+    const uint8_t planes = sequencer.map_mask();
+    uint8_t* cells = &vram_[4 * po];
+    for (int p = 0; p < 4; ++p)
+      if ((planes >> p) & 1) cells[p] = static_cast<uint8_t>((((v >> p) & 1) ? mask : 0) | (latch_[p] & ~mask));
+    return;
+  }
   const uint8_t rotated = Rotate(v, gc[3]);
   if (mode == 3) mask &= rotated;
   for (int p = 0; p < 4; ++p) {

@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
       "starfield", "a motion-blurred flight through 3500 stars, recorded into extended memory, then replayed",
       "while recording '+' and '-' add and take away exposures per frame and any other key ends the "
         "recording; in the replay any key ends after the pass",
-      "any key ends the recording, then the replay"};
+      "a key other than + or - ends the recording, then any key the replay"};
   return pc::Run(argc, argv, kInfo, [] {
     keys::StartUp();
     vga::StartUp();

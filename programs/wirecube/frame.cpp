@@ -35,6 +35,24 @@ const std::array<long double, 361>& DegreeSines() {
 
 // Round to a 16-bit integer argument: the low 16 bits of the rounded value.
 int16_t RoundTo16(long double v) { return static_cast<int16_t>(rt::Round(v)); }
+
+// A curve's heights above its baseline depend on its drift alone, which changes at two phases
+// of a swing: they are worked out again only then.
+struct CurveLifts {
+  bool known = false;
+  Real drift = 0;
+  std::array<int16_t, 361> lift{};
+};
+const std::array<int16_t, 361>& LiftsFor(CurveLifts& curve, Real drift) {
+  if (!curve.known || curve.drift != drift) {
+    const auto& sines = DegreeSines();
+    for (int i = 0; i <= 360; ++i) curve.lift[i] = RoundTo16((sines[i] + 50.0L * drift) * 20);
+    curve.known = true;
+    curve.drift = drift;
+  }
+  return curve.lift;
+}
+CurveLifts g_curves[3];
 }  // namespace
 
 void RunUntilKey(void (*set_up)(), void (*frame)()) {
@@ -95,10 +113,15 @@ void DrawPlots(const PanelRows& rows, Real x, Real y, Real z) {
     const int16_t y0 = rows.baseline[k];
     bgi::Line(0, y0, 72, y0);
     // A sine of 20 pixels over the degrees gone through, raised by 1000 times the drift.
-    const auto& sines = DegreeSines();
-    for (int16_t i = 0; i <= p.phase; ++i) {
-      const int16_t lift = RoundTo16((sines[i] + 50.0L * p.drift) * 20);
-      bgi::PutPixel(static_cast<int16_t>(i / p.step), static_cast<int16_t>(y0 - lift), p.colour);
+    // Neighbouring degrees often land on the same pixel; it is set once.
+    const auto& lifts = LiftsFor(g_curves[k], p.drift);
+    int16_t last_x = -1, last_y = 0;
+    for (int16_t i = 0; i <= p.phase && i <= 360; ++i) {
+      const auto x = static_cast<int16_t>(i / p.step), y = static_cast<int16_t>(y0 - lifts[i]);
+      if (x == last_x && y == last_y) continue;
+      bgi::PutPixel(x, y, p.colour);
+      last_x = x;
+      last_y = y;
     }
   }
   const int16_t phases[] = {Phase1, Phase2, Phase3};

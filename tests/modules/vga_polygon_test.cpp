@@ -134,6 +134,29 @@ TEST_F(VgaPolygonTest, FillPolygonEdgeCases) {
   EXPECT_TRUE(trace.empty());
 }
 
+TEST_F(VgaPolygonTest, PointsThatAreNotConvexAreWalkedAsGiven) {
+  // Corners rounded to pixels leave a quad seen nearly edge on slightly dented; the chains run
+  // through the dent instead of around it. Two left points on one row: the flat step between
+  // them is taken on that row, and the side goes on from the second (it used to run off at 45
+  // degrees from the first).
+  struct Case {
+    const char* name;
+    Polygon points;
+    int row;
+    std::pair<int, int> run;
+  };
+  const Case cases[] = {
+      {"dent", {{20, 10}, {30, 20}, {20, 30}, {17, 20}, {10, 12}}, 20, {17, 30}},
+      {"above the dent", {{20, 10}, {30, 20}, {20, 30}, {17, 20}, {10, 12}}, 16, {13, 26}},
+      {"step", {{20, 10}, {10, 20}, {14, 20}, {20, 40}, {30, 25}}, 30, {17, 27}},
+      {"step's bottom", {{20, 10}, {10, 20}, {14, 20}, {20, 40}, {30, 25}}, 40, {20, 20}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Fill(c.points).at(c.row), c.run) << c.name;
+    EXPECT_EQ(FillClipped(c.points).at(c.row), c.run) << c.name << ", clipped";
+  }
+}
+
 TEST_F(VgaPolygonTest, TheLongestChainIsWalkedDownToItsLastRowAndNoFurther) {
   // Ten points, all of them on the left side: a parabola from (60, 10) to (60, 109).
   Polygon p;

@@ -181,6 +181,31 @@ TEST(Wire3dRotation, QuadrantRepairsAndTheirReports) {
   }
 }
 
+// A turn of 2 pi or pi added to or taken from a small angle needs more bits than a Real holds:
+// worked in double it is rounded once differently than when worked in extended and then stored.
+TEST(Wire3dAngles, SumsWithPiAreWorkedInExtendedPrecisionAndRoundedOnceWhenStored) {
+  auto extended = [](long double v) { return static_cast<Real>(v); };
+  const Real a1 = 0x1.9c3fbef680072p-18, a2 = 0x1.e745ffce85d0cp-37;
+  Real n = -a1;
+  wire3d::NormalizeAngle(n);
+  EXPECT_EQ(n, extended(static_cast<long double>(-a1) + kTwoPi));
+  Real p = -a1, q = 1, r = 1;
+  wire3d::NormalizeAngles(p, q, r);
+  EXPECT_EQ(p, extended(static_cast<long double>(-a1) + kTwoPi));
+  Real t2 = a2;
+  wire3d::ToQuadrant2(t2);
+  EXPECT_EQ(t2, extended(static_cast<long double>(kPi) - a2));
+  Real t3 = 0x1.7cb8d02fffda2p-24;
+  wire3d::ToQuadrant3(t3);
+  EXPECT_EQ(t3, extended(static_cast<long double>(0x1.7cb8d02fffda2p-24) + kPi));
+  // Left of the y axis the plane angle is pi minus, below it pi plus, the arc tangent.
+  const Real y = 0x1.e745ffce85d0cp-37;
+  const Angles up = ToAngles(-1, y, 1), down = ToAngles(-1, -y, 1);
+  const Real at = static_cast<Real>(std::atan(static_cast<long double>(y)));
+  EXPECT_EQ(up.xy, extended(static_cast<long double>(kPi) - at));
+  EXPECT_EQ(down.xy, extended(static_cast<long double>(at) + kPi));
+}
+
 class Wire3dDrawing : public ::testing::Test {
  protected:
   void Init(int16_t mode) {

@@ -234,6 +234,42 @@ TEST_F(FileTest, GifMergesRepeatsAndShortFramesAndKeepsTime) {
   EXPECT_EQ(gif.delays_cs, (std::vector<int>{5, 2, 23, 93}));
 }
 
+// A program that prints its first line in text mode is recorded from its first graphics
+// picture; one that never leaves text mode is recorded as text.
+TEST_F(FileTest, GifStartsAtTheFirstGraphicsPictureAfterLeadingText) {
+  const pc::Frame text1 = PatternFrame(720, 400, 1);
+  const pc::Frame text2 = PatternFrame(720, 400, 2);
+  const pc::Frame graphics = PatternFrame(320, 200, 3);
+  std::string error;
+  {
+    GifRecorder recorder;
+    ASSERT_TRUE(recorder.Open(PathOf("lead.gif"), &error)) << error;
+    recorder.Add(text1, 0);
+    recorder.Add(text2, 100 * kMs);
+    recorder.Add(graphics, 150 * kMs);
+    recorder.Add(text1, 400 * kMs);  // back in text mode at the end: left out
+    ASSERT_TRUE(recorder.Finish(500 * kMs, &error)) << error;
+    DecodedGif gif = DecodeGif(PathOf("lead.gif"));
+    EXPECT_EQ(gif.width, 320);
+    EXPECT_EQ(gif.height, 200);
+    ASSERT_EQ(gif.frames.size(), 1u);
+    EXPECT_TRUE(gif.frames[0] == graphics);
+    EXPECT_EQ(gif.delays_cs, std::vector<int>{35});
+  }
+  {
+    GifRecorder recorder;
+    ASSERT_TRUE(recorder.Open(PathOf("text.gif"), &error)) << error;
+    recorder.Add(text1, 0);
+    recorder.Add(text2, 100 * kMs);
+    ASSERT_TRUE(recorder.Finish(300 * kMs, &error)) << error;
+    DecodedGif gif = DecodeGif(PathOf("text.gif"));
+    EXPECT_EQ(gif.width, 720);
+    ASSERT_EQ(gif.frames.size(), 2u);
+    EXPECT_TRUE(gif.frames[1] == text2);
+    EXPECT_EQ(gif.delays_cs, (std::vector<int>{10, 20}));
+  }
+}
+
 TEST_F(FileTest, GifDelaysDoNotDriftAtTheRefreshRate) {
   // 70.086 Hz: every frame lasts 1.4268 cs, so the delays alternate 1 and 2 and must add up.
   const int64_t period_ns = 14'268'179;

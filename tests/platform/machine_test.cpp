@@ -535,3 +535,31 @@ TEST(MachineRealTime, ASpinWakesOnlyForWhatItPolls) {
   }
 }
 }  // namespace
+
+namespace {
+// A pause (the machine held by the front end) neither counts as emulated time nor leaves the
+// machine to race through it afterwards: the next wait still takes its real time.
+TEST(MachineRealTime, AfterAHoldTheClockGoesOnAtTheHostsPace) {
+  pc::frontend::Options options;
+  pc::frontend::Session session(options, "test", {}, nullptr);
+  pc::MachineConfig config;
+  config.clock_mode = pc::Clock::Mode::kReal;
+  config.host = &session;
+  pc::Machine machine(config);
+  session.Attach(&machine);
+  const timespec pause{0, 300'000'000};
+  const int64_t before = machine.now_ns();
+  nanosleep(&pause, nullptr);
+  machine.clock.Hold(300'000'000);
+  machine.clock.Update();
+  EXPECT_LT(machine.now_ns() - before, 100'000'000) << "the held time counted";
+  const auto wall = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+  };
+  const int64_t start = wall();
+  machine.Wait(50'000'000);
+  EXPECT_GE(wall() - start, 45'000'000) << "the wait after the hold did not take real time";
+}
+}  // namespace

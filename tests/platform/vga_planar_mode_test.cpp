@@ -59,4 +59,44 @@ TEST(VgaPlanarMode, ReadAndWriteBanksReachEveryPlaneByteOfTheMode) {
   EXPECT_EQ(pc::In(0x3CD), 0x23);
 }
 
+// Write mode 2, as a 16-colour graphics library draws: the colour's bits go into the planes the
+// map mask enables, under the bit mask; elsewhere the latches stay, and disabled planes keep
+// what they hold.
+TEST(VgaPlanarMode, WriteMode2PutsTheColourUnderTheBitMaskIntoTheEnabledPlanes) {
+  MachineFixture pc_;
+  SetMode(0x12);
+  pc::Vga& vga = pc_.machine().vga;
+  auto plane = [&](int p, uint32_t offset) { return vga.vram()[4 * offset + p]; };
+  pc::OutW(0x3CE, 0x0F01);  // set/reset all planes to colour 5 for a whole byte at offset 7
+  pc::OutW(0x3CE, 0x0500);
+  pc::PokeB(0xA000, 7, 0);
+  pc::OutW(0x3CE, 0x0001);
+  pc::OutW(0x3CE, 0x0205);  // write mode 2
+  struct Case {
+    uint8_t map_mask, bit_mask, function, colour;
+    uint8_t planes[4];
+  };
+  const Case cases[] = {
+      {0x0F, 0xF0, 0x00, 0x0A, {0x0F, 0xF0, 0x0F, 0xF0}},
+      {0x03, 0x3C, 0x00, 0x0E, {0xC3, 0x3C, 0xFF, 0x00}},
+      {0x0F, 0xFF, 0x18, 0x03, {0x00, 0xFF, 0xFF, 0x00}},  // xor with the latches
+  };
+  for (const Case& c : cases) {
+    pc::OutW(0x3C4, static_cast<uint16_t>(0x0F02));
+    pc::OutW(0x3CE, 0x0003);
+    pc::OutW(0x3CE, 0xFF08);
+    pc::OutW(0x3CE, 0x0005);
+    pc::OutW(0x3CE, 0x0F01);
+    pc::PokeB(0xA000, 7, 0);  // back to colour 5 everywhere
+    pc::OutW(0x3CE, 0x0001);
+    pc::OutW(0x3CE, 0x0205);
+    (void)pc::PeekB(0xA000, 7);  // latches: colour 5
+    pc::OutW(0x3C4, static_cast<uint16_t>((c.map_mask << 8) | 0x02));
+    pc::OutW(0x3CE, static_cast<uint16_t>((c.bit_mask << 8) | 0x08));
+    pc::OutW(0x3CE, static_cast<uint16_t>((c.function << 8) | 0x03));
+    pc::PokeB(0xA000, 7, c.colour);
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(plane(p, 7), c.planes[p]) << int(c.map_mask) << " " << p;
+  }
+}
+
 }  // namespace

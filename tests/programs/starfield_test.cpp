@@ -89,6 +89,9 @@ TEST(StarfieldRun, ShotsRepeatForTheSameClockAndFollowTheClock) {
   EXPECT_EQ(entry(0), (std::array<int, 3>{0, 0, 0}));
   EXPECT_EQ(entry(1), (std::array<int, 3>{0, 0, 0}));  // 63 sin(pi / 510) = 0.39
   EXPECT_EQ(entry(2), (std::array<int, 3>{0, 0, 1}));
+  // 63 sin(pi / 6) is 31.5 exactly; worked in extended precision it comes out just above the
+  // half, in double just below it (31).
+  EXPECT_EQ(entry(85), (std::array<int, 3>{21, 21, 32}));
   EXPECT_EQ(entry(128), (std::array<int, 3>{32, 32, 45}));
   EXPECT_EQ(entry(255), (std::array<int, 3>{63, 63, 63}));
   testing_support::ExpectGoldenFrame(f, "starfield-1s");
