@@ -3,6 +3,8 @@
 // controller (write modes 0..3, read modes 0 and 1).
 #include "platform/vga/vga.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 namespace pc {
@@ -11,6 +13,17 @@ uint8_t Rotate(uint8_t v, int n) {
   n &= 7;
   return static_cast<uint8_t>((v >> n) | (v << (8 - n)));
 }
+// Per 4-bit plane set, the word whose byte p is 0xFF where plane p is in the set (byte order
+// of the host: the word is read and written with memcpy).
+constexpr std::array<uint32_t, 16> kPlaneBytes = [] {
+  std::array<uint32_t, 16> t{};
+  for (int n = 0; n < 16; ++n) {
+    std::array<uint8_t, 4> b{};
+    for (int p = 0; p < 4; ++p) b[p] = ((n >> p) & 1) ? 0xFF : 0x00;
+    t[n] = std::bit_cast<uint32_t>(b);
+  }
+  return t;
+}();
 uint8_t Combine(uint8_t v, uint8_t latch, uint8_t function) {
   switch (function) {
     case 1: return v & latch;
@@ -58,25 +71,28 @@ void Vga::WriteWindow(uint16_t offset, uint8_t v) {
     return;
   }
   const uint32_t po = PlaneOffset(offset);
-  const auto& gc = graphics.regs;
-  // The unchained 256-colour mode's plain write (write mode 0, no set/reset, rotation, logical
-  // function or bit mask): the byte goes as it is into every plane the map mask selects.
-  if ((gc[5] & 3) == 0 && (gc[1] & 0x0F) == 0 && gc[3] == 0 && gc[8] == 0xFF) {
+  // The unchained 256-colour mode's plain write.
+  if (PlainPlaneWrite()) {
     const uint8_t planes = sequencer.map_mask();
     for (int p = 0; p < 4; ++p)
       if ((planes >> p) & 1) vram_[4 * po + p] = v;
     return;
   }
+  const auto& gc = graphics.regs;
   const uint8_t mode = gc[5] & 3;
   const uint8_t function = (gc[3] >> 3) & 3;
   uint8_t mask = gc[8];
   // Write mode 2 replacing, how a 16-colour graphics library draws: each plane takes its colour
   // bit where the bit mask is set and keeps its latch elsewhere.
+  // The four planes of an offset are four neighbouring bytes: worked as one word.
   if (mode == 2 && function == 0) {
-    const uint8_t planes = sequencer.map_mask();
-    uint8_t* cells = &vram_[4 * po];
-    for (int p = 0; p < 4; ++p)
-      if ((planes >> p) & 1) cells[p] = static_cast<uint8_t>((((v >> p) & 1) ? mask : 0) | (latch_[p] & ~mask));
+    const uint32_t colour = kPlaneBytes[v & 0x0F], enabled = kPlaneBytes[sequencer.map_mask() & 0x0F];
+    const uint32_t bits = mask * 0x01010101u;
+    uint32_t latch, cell;
+    std::memcpy(&latch, latch_.data(), 4);
+    std::memcpy(&cell, &vram_[4 * po], 4);
+    cell = (cell & ~enabled) | (((colour & bits) | (latch & ~bits)) & enabled);
+    std::memcpy(&vram_[4 * po], &cell, 4);
     return;
   }
   const uint8_t rotated = Rotate(v, gc[3]);
@@ -116,6 +132,30 @@ void Vga::WriteWindowBlock(uint16_t offset, const uint8_t* data, uint32_t n) {
     return;
   }
   for (uint32_t i = 0; i < n; ++i) WriteWindow(static_cast<uint16_t>(offset + i), data[i]);
+}
+
+void Vga::FillWindowW(uint16_t offset, uint16_t v, uint32_t count) {
+  // The unchained mode's page clear: both bytes of each word into every plane the map mask
+  // selects, a plane's bytes lying four apart in vram.
+  if (!sequencer.chain4() && PlainPlaneWrite()) {
+    const uint8_t lo = static_cast<uint8_t>(v & 0xFF), hi = static_cast<uint8_t>(v >> 8);
+    const uint32_t first = PlaneOffset(offset);
+    const uint8_t planes = sequencer.map_mask();
+    if (planes == 0x0F && lo == hi) {  // all planes, one byte: the block is one run of vram
+      std::memset(&vram_[4 * first], lo, 8 * count);
+      return;
+    }
+    for (int p = 0; p < 4; ++p) {
+      if (!((planes >> p) & 1)) continue;
+      uint8_t* cell = &vram_[4 * first + static_cast<uint32_t>(p)];
+      for (uint32_t i = 0; i < count; ++i, cell += 8) {
+        cell[0] = lo;
+        cell[4] = hi;
+      }
+    }
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) WriteWindowW(static_cast<uint16_t>(offset + 2 * i), v);
 }
 
 }  // namespace pc
