@@ -4,6 +4,7 @@
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
 #include "platform/machine.h"
+#include "platform/runtime.h"
 #include "programs/starburst/starburst.h"
 
 namespace {
@@ -34,6 +35,28 @@ void BM_WindowByteWrite(benchmark::State& state) {
   for (auto _ : state) pc::PokeB(0xA000, o++, 7);
 }
 BENCHMARK(BM_WindowByteWrite);
+
+// A page clear as fireworks makes it every frame: 32000 words into the chained window.
+void BM_PageClear(benchmark::State& state) {
+  pc::Machine m(Quiet());
+  vga::StartUp();
+  vga::SetVideoMode(0x13);
+  for (auto _ : state) pc::FillW(0xA000, 0, 0, 32000);
+}
+BENCHMARK(BM_PageClear);
+
+// Round on extended precision, as the programs' inner loops call it.
+void BM_Round(benchmark::State& state) {
+  long double x = 0.25L;
+  int64_t sum = 0;
+  for (auto _ : state) {
+    sum += rt::Round(x);
+    x += 0.5L;
+    if (x > 1e6L) x = 0.25L;
+  }
+  benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_Round);
 
 // One starburst frame in virtual time: drawing plus the retrace wait.
 void BM_StarburstFrame(benchmark::State& state) {

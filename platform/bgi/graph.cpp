@@ -32,6 +32,7 @@ struct State {
   uint8_t previous_bios_mode = 3;
   pc::FarPtr font_lower, font_upper;  // characters 0..127 and 128..255, 8 bytes each
   uint8_t bit_mask = 0xFF;            // as last written to the graphics controller
+  bool latches_blank = false;         // the last byte read was 0 in every plane
   // Per page the window offsets written since it was last cleared, each once.
   std::array<std::vector<uint16_t>, kMaxPages> written;
   std::vector<uint8_t> is_written = std::vector<uint8_t>(0x10000);
@@ -60,12 +61,18 @@ void SetBitMask(uint8_t mask) {
 
 // Pixels `bits` of the byte at `offset` in colour `colour`.
 void WriteBits(uint16_t offset, uint8_t bits, uint8_t colour) {
-  if (!g.is_written[offset]) {
+  const bool blank = !g.is_written[offset];  // 0 in every plane
+  if (blank) {
     g.is_written[offset] = 1;
     g.written[g.active_page].push_back(offset);
   }
   SetBitMask(bits);
-  if (bits != 0xFF) (void)pc::PeekB(kWindow, offset);
+  // The latches give the pixels outside the mask; a blank byte needs no read while they
+  // hold a blank byte already.
+  if (bits != 0xFF && !(blank && g.latches_blank)) {
+    (void)pc::PeekB(kWindow, offset);
+    g.latches_blank = blank;
+  }
   pc::PokeB(kWindow, offset, colour);
 }
 
@@ -180,6 +187,7 @@ void InitGraph(int16_t& GraphDriver, int16_t& GraphMode, const std::string& Path
   SetGraphics(5, 0x02);  // write mode 2
   SetGraphics(8, 0xFF);
   g.bit_mask = 0xFF;
+  g.latches_blank = false;
 
   const pc::Registers font = Bios(0x1130, 0x0300);
   g.font_lower = pc::FarPtr{font.bp, font.es};

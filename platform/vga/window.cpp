@@ -3,6 +3,8 @@
 // controller (write modes 0..3, read modes 0 and 1).
 #include "platform/vga/vga.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 namespace pc {
@@ -11,6 +13,17 @@ uint8_t Rotate(uint8_t v, int n) {
   n &= 7;
   return static_cast<uint8_t>((v >> n) | (v << (8 - n)));
 }
+// Per 4-bit plane set, the word whose byte p is 0xFF where plane p is in the set (byte order
+// of the host: the word is read and written with memcpy).
+constexpr std::array<uint32_t, 16> kPlaneBytes = [] {
+  std::array<uint32_t, 16> t{};
+  for (int n = 0; n < 16; ++n) {
+    std::array<uint8_t, 4> b{};
+    for (int p = 0; p < 4; ++p) b[p] = ((n >> p) & 1) ? 0xFF : 0x00;
+    t[n] = std::bit_cast<uint32_t>(b);
+  }
+  return t;
+}();
 uint8_t Combine(uint8_t v, uint8_t latch, uint8_t function) {
   switch (function) {
     case 1: return v & latch;
@@ -72,11 +85,15 @@ void Vga::WriteWindow(uint16_t offset, uint8_t v) {
   uint8_t mask = gc[8];
   // Write mode 2 replacing, how a 16-colour graphics library draws: each plane takes its colour
   // bit where the bit mask is set and keeps its latch elsewhere.
+  // The four planes of an offset are four neighbouring bytes: worked as one word.
   if (mode == 2 && function == 0) {
-    const uint8_t planes = sequencer.map_mask();
-    uint8_t* cells = &vram_[4 * po];
-    for (int p = 0; p < 4; ++p)
-      if ((planes >> p) & 1) cells[p] = static_cast<uint8_t>((((v >> p) & 1) ? mask : 0) | (latch_[p] & ~mask));
+    const uint32_t colour = kPlaneBytes[v & 0x0F], enabled = kPlaneBytes[sequencer.map_mask() & 0x0F];
+    const uint32_t bits = mask * 0x01010101u;
+    uint32_t latch, cell;
+    std::memcpy(&latch, latch_.data(), 4);
+    std::memcpy(&cell, &vram_[4 * po], 4);
+    cell = (cell & ~enabled) | (((colour & bits) | (latch & ~bits)) & enabled);
+    std::memcpy(&vram_[4 * po], &cell, 4);
     return;
   }
   const uint8_t rotated = Rotate(v, gc[3]);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -178,6 +179,35 @@ TEST_F(BgiTest, LinesAndPixelsClipToTheScreenAndNeverReachTheOtherPage) {
   for (int y = 340; y < 350; ++y) EXPECT_EQ(f.pixels[static_cast<size_t>(y) * 640], 15) << y;
   EXPECT_FALSE(PlanesWritten(80 * 350, 0x10000));
   EXPECT_EQ(Lit().size(), 10u + 50u);
+}
+
+// Pixels set in any order over one another, with clears between: every pixel shows the colour
+// it was last given and its neighbours in the byte keep theirs, whatever the latches held.
+TEST_F(BgiTest, PixelsOverOneAnotherKeepTheirNeighboursThroughClears) {
+  Init(bgi::VGA, bgi::VGAHi);
+  std::array<uint8_t, 32 * 4> model{};
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    if (step % 700 == 699) {
+      bgi::ClearDevice();
+      model.fill(0);
+      continue;
+    }
+    const int x = static_cast<int>(next(32)), y = static_cast<int>(next(4));
+    const auto colour = static_cast<uint8_t>(next(16));
+    bgi::PutPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), colour);
+    model[static_cast<size_t>(y * 32 + x)] = colour;
+    if (step % 97 == 0) {
+      for (int py = 0; py < 4; ++py)
+        for (int px = 0; px < 32; ++px) ASSERT_EQ(Pixel(px, py), model[static_cast<size_t>(py * 32 + px)]) << step;
+    }
+  }
+  for (int py = 0; py < 4; ++py)
+    for (int px = 0; px < 32; ++px) EXPECT_EQ(Pixel(px, py), model[static_cast<size_t>(py * 32 + px)]) << px << "," << py;
 }
 
 TEST_F(BgiTest, TextUsesThe8x8RomFontTopLeftAtXYAndIsCutAtTheRightEdge) {
