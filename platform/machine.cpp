@@ -102,6 +102,11 @@ void Machine::PokeWindowW(uint16_t offset, uint16_t v) {
   vga.WriteWindowW(offset, v);
 }
 
+void Machine::FillWindowW(uint16_t offset, uint16_t v, uint32_t count) {
+  Touch();
+  vga.FillWindowW(offset, v, count);
+}
+
 void Machine::IdleUntil(int64_t t_ns) {
   // Virtual time jumps; real time sleeps, and lands exactly on t unless input woke it first.
   if (clock.is_virtual() || !(host && host->Sleep(*this, t_ns))) clock.JumpTo(t_ns);
@@ -300,6 +305,11 @@ void FillW(uint16_t segment, uint16_t offset, uint16_t value, uint32_t count) {
       }
     }
     w.Written();
+    return;
+  }
+  // Unchained or planar: the planes as that many word writes would reach them, in one trip.
+  if (segment == detail::kWindowSegment && count > 0 && uint32_t{offset} + 2 * count <= 0x10000) {
+    Machine::Current().FillWindowW(offset, value, count);
     return;
   }
   for (uint32_t i = 0; i < count; ++i) PokeW(segment, static_cast<uint16_t>(offset + 2 * i), value);

@@ -90,6 +90,7 @@ class Machine {
   uint8_t PeekB(uint32_t linear);
   void PokeB(uint32_t linear, uint8_t v);
   void PokeWindowW(uint16_t offset, uint16_t v);  // both bytes inside the window
+  void FillWindowW(uint16_t offset, uint16_t v, uint32_t count);  // all words inside the window
   void Interrupt(uint8_t n, Registers& r);
   // Runs the resident code at `entry` (the XMS driver's control function).
   void FarCall(FarPtr entry, Registers& r);

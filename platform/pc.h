@@ -80,7 +80,7 @@ inline void PokeW(uint16_t segment, uint16_t offset, uint16_t value) {
 }
 void PokeL(uint16_t segment, uint16_t offset, uint32_t value);
 // `count` words of `value` at offset, offset + 2, ...: the same as that many PokeW, in one
-// step where the block lies in the chained window (a page clear).
+// step where the block lies in the window (a page clear).
 void FillW(uint16_t segment, uint16_t offset, uint16_t value, uint32_t count);
 
 inline uint8_t PeekB(FarPtr p) { return PeekB(p.segment, p.offset); }

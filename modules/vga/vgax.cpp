@@ -55,8 +55,7 @@ void ShowPage(uint8_t page) {
 
 void ClearWorkPage() {
   MapMask(0x0F);
-  for (uint16_t i = 0; i < kPageBytes; i += 2)
-    pc::PokeW(kWindow, static_cast<uint16_t>(WorkOffset + i), 0);
+  pc::FillW(kWindow, WorkOffset, 0, kPageBytes / 2);  // 8000 words, each into all four planes
 }
 
 void ClearAllPages() {

@@ -111,6 +111,9 @@ class Vga {
   // n bytes from offset on (offset + n <= 0x10000), as that many byte accesses would.
   void ReadWindowBlock(uint16_t offset, uint8_t* data, uint32_t n);
   void WriteWindowBlock(uint16_t offset, const uint8_t* data, uint32_t n);
+  // `count` words of v from offset on (offset + 2 * count <= 0x10000), as that many word
+  // writes would.
+  void FillWindowW(uint16_t offset, uint16_t v, uint32_t count);
   // Where a chained window write lands: video memory of the write bank (offset added by the
   // caller), or null when the window goes through the planes.
   uint8_t* ChainedWriteBank() {
@@ -149,6 +152,12 @@ class Vga {
  private:
   int64_t FrameClock(int64_t now_ns) const;  // dots since the start of the current frame
   uint32_t PlaneOffset(uint16_t window_offset) const;
+  // Write mode 0 without set/reset, rotation, logical function or bit mask: through the planes
+  // a byte goes as it is into every plane the map mask selects.
+  bool PlainPlaneWrite() const {
+    const auto& gc = graphics.regs;
+    return (gc[5] & 3) == 0 && (gc[1] & 0x0F) == 0 && gc[3] == 0 && gc[8] == 0xFF;
+  }
   void ScanoutText(const Memory& memory, Frame* frame) const;
   void ScanoutPacked256(Frame* frame) const;
   void ScanoutPlanar(Frame* frame) const;

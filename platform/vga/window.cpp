@@ -71,15 +71,14 @@ void Vga::WriteWindow(uint16_t offset, uint8_t v) {
     return;
   }
   const uint32_t po = PlaneOffset(offset);
-  const auto& gc = graphics.regs;
-  // The unchained 256-colour mode's plain write (write mode 0, no set/reset, rotation, logical
-  // function or bit mask): the byte goes as it is into every plane the map mask selects.
-  if ((gc[5] & 3) == 0 && (gc[1] & 0x0F) == 0 && gc[3] == 0 && gc[8] == 0xFF) {
+  // The unchained 256-colour mode's plain write.
+  if (PlainPlaneWrite()) {
     const uint8_t planes = sequencer.map_mask();
     for (int p = 0; p < 4; ++p)
       if ((planes >> p) & 1) vram_[4 * po + p] = v;
     return;
   }
+  const auto& gc = graphics.regs;
   const uint8_t mode = gc[5] & 3;
   const uint8_t function = (gc[3] >> 3) & 3;
   uint8_t mask = gc[8];
@@ -133,6 +132,30 @@ void Vga::WriteWindowBlock(uint16_t offset, const uint8_t* data, uint32_t n) {
     return;
   }
   for (uint32_t i = 0; i < n; ++i) WriteWindow(static_cast<uint16_t>(offset + i), data[i]);
+}
+
+void Vga::FillWindowW(uint16_t offset, uint16_t v, uint32_t count) {
+  // The unchained mode's page clear: both bytes of each word into every plane the map mask
+  // selects, a plane's bytes lying four apart in vram.
+  if (!sequencer.chain4() && PlainPlaneWrite()) {
+    const uint8_t lo = static_cast<uint8_t>(v & 0xFF), hi = static_cast<uint8_t>(v >> 8);
+    const uint32_t first = PlaneOffset(offset);
+    const uint8_t planes = sequencer.map_mask();
+    if (planes == 0x0F && lo == hi) {  // all planes, one byte: the block is one run of vram
+      std::memset(&vram_[4 * first], lo, 8 * count);
+      return;
+    }
+    for (int p = 0; p < 4; ++p) {
+      if (!((planes >> p) & 1)) continue;
+      uint8_t* cell = &vram_[4 * first + static_cast<uint32_t>(p)];
+      for (uint32_t i = 0; i < count; ++i, cell += 8) {
+        cell[0] = lo;
+        cell[4] = hi;
+      }
+    }
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) WriteWindowW(static_cast<uint16_t>(offset + 2 * i), v);
 }
 
 }  // namespace pc

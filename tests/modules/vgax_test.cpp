@@ -125,6 +125,20 @@ TEST_F(VgaxTest, ClearWorkPageClearsOnlyThatPageInEveryPlane) {
     EXPECT_EQ(Plane(plane, 64000), 0xAA) << plane;
   }
   EXPECT_EQ(std::count(vram().begin(), vram().begin() + 4 * 65536, 0), 4 * 16000);
+
+  // Page 4 starts at 64000 and wraps round the plane's 64 KiB: 64000..65535, then 0..14463.
+  std::fill(vram().begin(), vram().end(), 0xAA);
+  vgax::SetWorkPage(4);
+  vgax::ClearWorkPage();
+  for (int plane = 0; plane < 4; ++plane) {
+    EXPECT_EQ(Plane(plane, 63999), 0xAA) << plane;
+    EXPECT_EQ(Plane(plane, 64000), 0) << plane;
+    EXPECT_EQ(Plane(plane, 65535), 0) << plane;
+    EXPECT_EQ(Plane(plane, 0), 0) << plane;
+    EXPECT_EQ(Plane(plane, 14463), 0) << plane;
+    EXPECT_EQ(Plane(plane, 14464), 0xAA) << plane;
+  }
+  EXPECT_EQ(std::count(vram().begin(), vram().end(), 0), 4 * 16000);
 }
 
 TEST_F(VgaxTest, ClearAllPagesLeavesTheEndOfEachPlane) {

@@ -396,7 +396,8 @@ void SetMode13() {
 }
 
 // Word writes and block fills land where the same bytes written one at a time land, in the
-// chained window of any bank, through the planes when unchained, and across the window's end.
+// chained window of any bank, through the planes and the bit mask when unchained, and across
+// the window's end.
 TEST(MachineMemory, WordWritesAndFillsMatchByteWrites) {
   struct Case {
     const char* name;
@@ -405,13 +406,20 @@ TEST(MachineMemory, WordWritesAndFillsMatchByteWrites) {
     uint16_t offset;
     uint32_t words;
     uint16_t value;
+    uint8_t map_mask = 0x05;  // unchained
+    uint8_t bit_mask = 0xFF;
   };
   const Case cases[] = {{"page clear", 0x00, false, 0, 32000, 0},
                         {"bank 3, two colours", 0x23, false, 100, 500, 0x1234},
                         {"to the window's end", 0x01, false, 0xFF00, 128, 0xABAB},
                         {"wraps round the window", 0x00, false, 0xFFF0, 20, 0x0102},
                         {"odd offset wraps", 0x00, false, 0xFFFF, 3, 0x0A0B},
-                        {"unchained, two planes", 0x00, true, 10, 300, 0x0506}};
+                        {"unchained, two planes", 0x00, true, 10, 300, 0x0506},
+                        {"unchained, a page in all planes", 0x00, true, 48000, 8000, 0x3F3F, 0x0F},
+                        {"unchained, all planes, two bytes", 0x00, true, 1, 500, 0x0908, 0x0F},
+                        {"unchained, bank 3, to the window's end", 0x33, true, 0xFF00, 128, 0x0708, 0x0E},
+                        {"unchained, wraps round the window", 0x00, true, 0xFFF0, 20, 0x0102, 0x0F},
+                        {"unchained, a bit mask keeps the latches' bits", 0x00, true, 10, 300, 0x0506, 0x0F, 0x3C}};
   for (const Case& c : cases) {
     std::vector<uint8_t> expected, actual;
     for (int way = 0; way < 3; ++way) {
@@ -422,7 +430,9 @@ TEST(MachineMemory, WordWritesAndFillsMatchByteWrites) {
         pc::Out(0x3C4, 4);
         pc::Out(0x3C5, 0x06);
         pc::Out(0x3C4, 2);
-        pc::Out(0x3C5, 0x05);
+        pc::Out(0x3C5, c.map_mask);
+        pc::Out(0x3CE, 8);
+        pc::Out(0x3CF, c.bit_mask);
       }
       for (uint32_t i = 0; i < c.words; ++i) {
         const auto o = static_cast<uint16_t>(c.offset + 2 * i);
