@@ -133,6 +133,7 @@ class SdlWindow final : public Window {
         SDL_Event event;
         while (SDL_PollEvent(&event)) delivered |= Handle(event, sink, mouse_wanted);
         if (delivered) return true;
+        readable = false;
       }
       const int64_t remaining = deadline - SteadyNs();
       if (remaining <= 0) return false;
@@ -148,7 +149,6 @@ class SdlWindow final : public Window {
       }
       // Without the display's connection at hand: SDL's own wait, in whole milliseconds, then
       // a plain sleep for the rest.
-      readable = false;
       const int64_t wait_ms = remaining / 1'000'000;
       SDL_Event event;
       if (wait_ms > 0) {

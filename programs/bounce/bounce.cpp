@@ -15,7 +15,9 @@ std::array<Palette, 101> PaletteTable;
 namespace {
 constexpr pc::FarPtr kScreen{0x0000, 0xA000};
 
-uint8_t Nearest(Real v) { return static_cast<uint8_t>(rt::Round(v)); }
+// The FPU's working precision: the palette sums are rounded only when they become bytes.
+using Ext = long double;
+uint8_t Nearest(Ext v) { return static_cast<uint8_t>(rt::Round(v)); }
 uint8_t Byte(int v) { return static_cast<uint8_t>(v); }
 
 void Beep() {
@@ -52,8 +54,9 @@ void ComputePaletteTable() {
     const Real a = k / Real{100};
     const Real b = (100 - k) / Real{100};
     for (int j = 0; j <= 63; ++j) {
-      PaletteTable[k][j] = {0, Nearest(a * j), Nearest(b * j)};
-      PaletteTable[k][64 + j] = {Byte(j), Nearest(a * 63 + b * j), Nearest(b * 63 + a * j)};
+      PaletteTable[k][j] = {0, Nearest(Ext{a} * j), Nearest(Ext{b} * j)};
+      PaletteTable[k][64 + j] = {Byte(j), Nearest(Ext{a} * 63 + Ext{b} * j),
+                                 Nearest(Ext{b} * 63 + Ext{a} * j)};
     }
   }
 }

@@ -244,6 +244,11 @@ TEST_F(BounceTracer, StartPaletteAndFadeTable) {
   EXPECT_EQ(table[50][3], (Rgb{0, 2, 2}));
   EXPECT_EQ(table[50][64 + 2], (Rgb{2, 32, 32}));
   EXPECT_EQ(table[50][64 + 3], (Rgb{3, 33, 33}));
+  // The sums are worked in extended precision from the stored a and b: 0.95 * 10 is
+  // 9.49999999999999996 there (double would round it up to 9.5 and then to 10), 0.05 * 10 is
+  // just above 0.5; at k = 94 the sums for j = 38 come just below 61.5 and 39.5.
+  EXPECT_EQ(table[95][10], (Rgb{0, 9, 1}));
+  EXPECT_EQ(table[94][64 + 38], (Rgb{38, 61, 39}));
 }
 
 TEST_F(BounceTracer, BallFallsWithACubicEaseThenSquashes) {
