@@ -4,7 +4,6 @@
 #include "platform/vga/vga.h"
 
 #include <array>
-#include <bit>
 #include <cstring>
 
 namespace pc {
@@ -17,10 +16,11 @@ uint8_t Rotate(uint8_t v, int n) {
 // of the host: the word is read and written with memcpy).
 constexpr std::array<uint32_t, 16> kPlaneBytes = [] {
   std::array<uint32_t, 16> t{};
+  constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
   for (int n = 0; n < 16; ++n) {
-    std::array<uint8_t, 4> b{};
-    for (int p = 0; p < 4; ++p) b[p] = ((n >> p) & 1) ? 0xFF : 0x00;
-    t[n] = std::bit_cast<uint32_t>(b);
+    for (int p = 0; p < 4; ++p) {
+      if ((n >> p) & 1) t[n] |= uint32_t{0xFF} << (8 * (kLittleEndian ? p : 3 - p));
+    }
   }
   return t;
 }();
