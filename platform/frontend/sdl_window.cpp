@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/frame.h"
+#include "platform/frontend/changes.h"
 #include "platform/frontend/keymap.h"
 #include "platform/frontend/window.h"
 
@@ -108,11 +109,17 @@ class SdlWindow final : public Window {
         frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height) {
       return;
     }
-    // Drawing into a hidden page changes nothing on screen: compare before drawing again.
+    // The surface holds shown_: a frame of its size and colours is compared with it while
+    // drawing, and only what differs is drawn, sent and taken into shown_.
+    if (renderer_ == nullptr && drawn_valid_ && frame.width == shown_.width && frame.height == shown_.height &&
+        frame.palette == shown_.palette) {
+      PresentSurface(false, &frame);
+      return;
+    }
+    // Drawing into a hidden page changes nothing on screen.
     if (frame == shown_) return;
-    // The surface holds the frame shown so far: keep it to draw only what changed.
-    std::swap(drawn_, shown_);
     shown_ = frame;
+    drawn_valid_ = false;
     Present(false);
   }
 
@@ -360,14 +367,25 @@ class SdlWindow final : public Window {
     SDL_RenderPresent(renderer_);
   }
 
-  // Draws the last frame letterboxed into the window surface, scaling by nearest pixel
-  // ourselves: a picture row is widened once, one colour look-up per picture pixel, and copied
-  // to the further window rows it covers. Only the stretches of the picture that changed since
-  // the surface was drawn are drawn and sent to the display, as every byte written to the
-  // shared surface costs; a general scaler (or a software GL stack) costs more still.
-  void PresentSurface(bool whole_window) {
+  // Draws a frame letterboxed into the window surface, scaling by nearest pixel ourselves: a
+  // picture row is widened once, one colour look-up per picture pixel, and copied to the
+  // further window rows it covers. Given the next frame (of shown_'s size and colours), only
+  // the stretches that differ from shown_ are drawn, sent to the display and copied into
+  // shown_, as every byte written to the surface shared with the display server costs; a
+  // general scaler (or a software GL stack) costs more still. Without one, shown_ is drawn
+  // whole where the surface lacks it, and an expose only sends the surface again.
+  void PresentSurface(bool whole_window, const Frame* next = nullptr) {
+    // Whatever happens, shown_ ends up holding the next frame.
+    auto adopt = [&] {
+      if (next != nullptr) shown_ = *next;
+      next = nullptr;
+    };
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr) return;
+    if (surface == nullptr) {
+      adopt();
+      drawn_valid_ = false;
+      return;
+    }
     const bool new_surface = surface != surface_ || surface->w != surface_w_ || surface->h != surface_h_;
     if (new_surface) {
       surface_ = surface;
@@ -396,63 +414,50 @@ class SdlWindow final : public Window {
         repeat_ = dst.w % shown_.width == 0 ? dst.w / shown_.width : 0;
         span_colours_.resize(static_cast<size_t>(shown_.width));
       }
-      const bool all = !drawn_valid_ || drawn_.width != shown_.width || drawn_.height != shown_.height ||
-                       drawn_.palette != shown_.palette;
-      std::array<uint32_t, 256> colour;
-      MapColours(surface->format, &colour);
+      if (!drawn_valid_) adopt();  // the whole picture is drawn from shown_
+      const bool draw = next != nullptr || !drawn_valid_;
       drawn_valid_ = false;
-      if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+      if (draw && SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        adopt();
+        return;
+      }
+      std::array<uint32_t, 256> colour;
+      if (draw) MapColours(surface->format, &colour);
       // Locals, so the compiler knows the writes to the surface alias none of the inputs.
       auto* const base = static_cast<uint8_t*>(surface->pixels);
-      const uint8_t* const pixels = shown_.pixels.data();
-      const uint8_t* const before = all ? nullptr : drawn_.pixels.data();
+      const uint8_t* const pixels = next != nullptr ? next->pixels.data() : shown_.pixels.data();
+      uint8_t* const before = next != nullptr ? shown_.pixels.data() : nullptr;
       const int height = dst_.h, frame_w = shown_.width, frame_h = shown_.height;
       const ptrdiff_t pitch = surface->pitch;
       uint8_t* const first_row = base + dst_.y * pitch + dst_.x * ptrdiff_t{sizeof(uint32_t)};
       top = height;
-      // Stretches are found 8 pixels at a time: fine enough to skip what a particle did not
-      // touch, coarse enough to cost nothing where the whole picture moves.
-      constexpr int kChunk = 8;
-      auto changed = [&](size_t at, int n) {
-        if (before == nullptr) return true;
-        if (n != kChunk) return std::memcmp(pixels + at, before + at, n) != 0;
-        uint64_t a, b;
-        std::memcpy(&a, pixels + at, kChunk);
-        std::memcpy(&b, before + at, kChunk);
-        return a != b;
-      };
       int y = 0;
-      for (int source_y = 0; source_y < frame_h && y < height; ++source_y) {
-        // Window rows y .. end - 1 show picture row source_y.
+      for (int source_y = 0; draw && source_y < frame_h; ++source_y) {
+        // Window rows y .. end - 1 show picture row source_y (none where the window is smaller).
         int end = y;
         while (end < height && static_cast<int>(int64_t{end} * frame_h / height) == source_y) ++end;
         const size_t row_at = static_cast<size_t>(source_y) * frame_w;
-        if (end == y || !changed(row_at, frame_w)) {
-          y = end;
-          continue;
-        }
         auto* const row = reinterpret_cast<uint32_t*>(first_row + y * pitch);
-        for (int c0 = 0; c0 < frame_w;) {
-          int c1 = std::min(frame_w, c0 + kChunk);
-          if (!changed(row_at + c0, c1 - c0)) {
-            c0 = c1;
-            continue;
-          }
-          while (c1 < frame_w && changed(row_at + c1, std::min(kChunk, frame_w - c1))) c1 = std::min(frame_w, c1 + kChunk);
+        const bool drawn = ForEachChange(pixels + row_at, before == nullptr ? nullptr : before + row_at, frame_w,
+                                         [&](int c0, int c1) {
+          if (end == y) return;
           const int x0 = first_column_[c0], x1 = first_column_[c1];
           WidenSpan(pixels + row_at, colour.data(), c0, c1, row);
           for (int copy = y + 1; copy < end; ++copy) {
             std::memcpy(first_row + copy * pitch + x0 * ptrdiff_t{sizeof(uint32_t)}, row + x0,
                         static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
           }
-          c0 = c1;
+        });
+        if (drawn && end > y) {
+          top = std::min(top, y);
+          bottom = end;
         }
-        top = std::min(top, y);
-        bottom = end;
         y = end;
       }
-      if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-      drawn_valid_ = true;  // the next frame finds this one in drawn_ (Show)
+      if (draw && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+      drawn_valid_ = true;  // the surface holds shown_ (Show)
+    } else {
+      adopt();
     }
     if (whole_window) {
       SDL_UpdateWindowSurface(window_);
@@ -638,8 +643,7 @@ class SdlWindow final : public Window {
   std::vector<int> first_column_;  // first window column of each picture column (and the end)
   int repeat_ = 0;               // window columns per picture column when that is whole
   std::vector<uint32_t> span_colours_;  // a picture row's colours, at a scale not whole
-  Frame drawn_;                  // the frame before shown_: what the surface held until then
-  bool drawn_valid_ = false;
+  bool drawn_valid_ = false;      // the surface holds shown_ at dst_
   SDL_Renderer* renderer_ = nullptr;  // the texture path, where a GPU scales
   SDL_Texture* texture_ = nullptr;
   SDL_PixelFormat* texture_format_ = nullptr;

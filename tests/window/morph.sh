@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # morph in a real window on a virtual display: while it waits for a key it sleeps, and real keys
 # through the display server still wake it at once. The screenshot after a few keys is the
-# picture a headless run shows after the same keys; Esc ends it with exit code 0.
+# picture a headless run shows after the same keys, and so is what the display shows; Esc ends
+# it with exit code 0.
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 source "$(dirname "$0")/virtual_display.sh" 160
-command -v xdotool >/dev/null 2>&1 || { echo "no xdotool: skipped"; exit 0; }
+for tool in xdotool xwd; do command -v $tool >/dev/null 2>&1 || { echo "no $tool: skipped"; exit 0; }; done
 (cd "$work" && DISPLAY=$display "$bin/morph" >"$work/out" 2>"$work/err") &
 program=$!
 for _ in $(seq 50); do
@@ -13,10 +14,13 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 sleep 0.5
+window=$(DISPLAY=$display xdotool search --name '^morph' | head -1)
 for key in Left Up t t t f; do
   DISPLAY=$display xdotool key "$key"
   sleep 0.3
 done
+# What the display shows, after pictures drawn whole and drawn as changes only.
+DISPLAY=$display xwd -silent -id "$window" -out "$work/window.xwd"
 DISPLAY=$display xdotool key Print
 sleep 0.5
 DISPLAY=$display xdotool key Escape
@@ -28,4 +32,7 @@ shot=$(ls "$work"/morph-*.png 2>/dev/null | head -1)
 printf '0.1 key Left\n0.2 key Up\n0.3 key t\n0.4 key t\n0.5 key t\n0.6 key f\n' >"$work/script"
 "$bin/morph" --headless --script "$work/script" --until 1 --shot "0.9=$work/headless.png"
 cmp "$shot" "$work/headless.png" || { echo "the window showed another picture than the headless run"; exit 1; }
+VGADEMOS_WINDOW_XWD="$work/window.xwd" VGADEMOS_WINDOW_PNG="$work/headless.png" \
+  "$bin/platform_tests" --gtest_filter='WindowPicture.*' --gtest_brief=1 >"$work/picture" 2>&1 ||
+  { cat "$work/picture"; exit 1; }
 echo "window run ok"

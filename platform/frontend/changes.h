@@ -1,0 +1,53 @@
+#pragma once
+// Finding what changed between two pictures, so that only that is drawn and sent.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace pc::frontend {
+
+// Calls run(c0, c1) for each stretch of pixels c0 .. c1 - 1 of a row where now differs from
+// before, and copies the stretch into before; without before, the whole row is one stretch.
+// Stretches are found 8 pixels at a time (32 where nothing changed): fine enough to skip what a
+// particle did not touch, coarse enough to cost nothing where the whole picture moves. Returns
+// whether anything differed.
+template <class Run>
+bool ForEachChange(const uint8_t* now, uint8_t* before, int n, Run&& run) {
+  if (n <= 0) return false;
+  if (before == nullptr) {
+    run(0, n);
+    return true;
+  }
+  constexpr int kChunk = 8;
+  auto word = [](const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  };
+  auto differs = [&](int c) {
+    return c + kChunk <= n ? word(now + c) != word(before + c)
+                           : std::memcmp(now + c, before + c, static_cast<size_t>(n - c)) != 0;
+  };
+  bool any = false;
+  for (int c = 0; c < n;) {
+    if (c + 4 * kChunk <= n &&
+        ((word(now + c) ^ word(before + c)) | (word(now + c + 8) ^ word(before + c + 8)) |
+         (word(now + c + 16) ^ word(before + c + 16)) | (word(now + c + 24) ^ word(before + c + 24))) == 0) {
+      c += 4 * kChunk;
+      continue;
+    }
+    if (!differs(c)) {
+      c += kChunk;
+      continue;
+    }
+    const int c0 = c;
+    do c = std::min(n, c + kChunk);
+    while (c < n && differs(c));
+    run(c0, c);
+    std::memcpy(before + c0, now + c0, static_cast<size_t>(c - c0));
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace pc::frontend

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/frame.h"
+#include "platform/frontend/changes.h"
+#include "platform/frontend/png_writer.h"
+
+namespace {
+
+using pc::frontend::ForEachChange;
+
+// Rows of several widths (a tail shorter than a chunk included) with changes scattered, packed
+// and at the ends: the stretches cover every changed pixel, never a whole chunk that did not
+// change, come in order without overlapping, and leave before equal to now.
+TEST(ChangedStretches, CoverEveryChangeAndOnlyChunksThatChanged) {
+  std::mt19937 random(7);
+  for (int width : {1, 7, 8, 9, 31, 32, 33, 64, 320, 640, 720}) {
+    for (int changes : {0, 1, 3, 40, 1000}) {
+      std::vector<uint8_t> before(static_cast<size_t>(width));
+      for (auto& p : before) p = static_cast<uint8_t>(random() % 4);
+      std::vector<uint8_t> now = before;
+      for (int i = 0; i < changes; ++i) now[random() % width] ^= 0x10;
+      if (changes == 3) now[width - 1] ^= 0x20;  // the last pixel, in a tail chunk where there is one
+      const std::vector<uint8_t> old = before;
+      std::vector<std::pair<int, int>> runs;
+      const bool any = ForEachChange(now.data(), before.data(), width, [&](int c0, int c1) { runs.emplace_back(c0, c1); });
+      SCOPED_TRACE("width " + std::to_string(width) + ", changes " + std::to_string(changes));
+      EXPECT_EQ(before, now);
+      EXPECT_EQ(any, old != now);
+      std::vector<bool> covered(static_cast<size_t>(width), false);
+      int last_end = -1;
+      for (auto [c0, c1] : runs) {
+        ASSERT_LT(c0, c1);
+        ASSERT_LE(c1, width);
+        EXPECT_GT(c0, last_end) << "stretches overlap or touch";
+        EXPECT_EQ(c0 % 8, 0);
+        EXPECT_TRUE(c1 % 8 == 0 || c1 == width);
+        for (int chunk = c0; chunk < c1; chunk += 8) {
+          bool changed = false;
+          for (int x = chunk; x < std::min(c1, chunk + 8); ++x) changed |= old[x] != now[x];
+          EXPECT_TRUE(changed) << "chunk at " << chunk << " did not change";
+        }
+        for (int x = c0; x < c1; ++x) covered[x] = true;
+        last_end = c1;
+      }
+      for (int x = 0; x < width; ++x) {
+        if (old[x] != now[x]) {
+          EXPECT_TRUE(covered[x]) << "pixel " << x << " changed but was not drawn";
+        }
+      }
+    }
+  }
+  // Without a picture to compare with, the row is one stretch.
+  std::vector<uint8_t> row(10, 1);
+  std::vector<std::pair<int, int>> runs;
+  EXPECT_TRUE(ForEachChange(row.data(), nullptr, 10, [&](int c0, int c1) { runs.emplace_back(c0, c1); }));
+  EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{0, 10}}));
+}
+
+uint32_t Big32(const std::string& data, size_t at) {
+  return uint32_t{static_cast<uint8_t>(data[at])} << 24 | uint32_t{static_cast<uint8_t>(data[at + 1])} << 16 |
+         uint32_t{static_cast<uint8_t>(data[at + 2])} << 8 | static_cast<uint8_t>(data[at + 3]);
+}
+
+int Shift(uint32_t mask) {
+  int s = 0;
+  while (mask != 0 && (mask & 1) == 0) {
+    mask >>= 1;
+    ++s;
+  }
+  return s;
+}
+
+// Run by tests/window/morph.sh on a dump of the window (xwd) and the headless picture after the
+// same keys: what the display shows is the picture, scaled by nearest pixel to fill the window.
+TEST(WindowPicture, TheDisplayShowsThePictureScaledByNearestPixel) {
+  const char* xwd = std::getenv("VGADEMOS_WINDOW_XWD");
+  const char* png = std::getenv("VGADEMOS_WINDOW_PNG");
+  if (xwd == nullptr || png == nullptr) GTEST_SKIP() << "needs a window dump and its picture";
+  pc::Frame picture;
+  std::string error;
+  ASSERT_TRUE(pc::frontend::ReadIndexedPng(png, &picture, &error)) << error;
+  std::ifstream in(xwd, std::ios::binary);
+  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GE(data.size(), 100u);
+  const uint32_t header = Big32(data, 0), format = Big32(data, 8), width = Big32(data, 16), height = Big32(data, 20);
+  const uint32_t byte_order = Big32(data, 28), bits_per_pixel = Big32(data, 44), bytes_per_line = Big32(data, 48);
+  const uint32_t red = Big32(data, 56), green = Big32(data, 60), blue = Big32(data, 64), colours = Big32(data, 76);
+  ASSERT_EQ(format, 2u) << "not a ZPixmap dump";
+  ASSERT_EQ(bits_per_pixel, 32u);
+  const size_t image = header + size_t{colours} * 12;
+  ASSERT_GE(data.size(), image + size_t{bytes_per_line} * height);
+  ASSERT_GT(picture.width, 0);
+  int wrong = 0;
+  for (uint32_t y = 0; y < height; ++y) {
+    const int source_y = static_cast<int>(int64_t{y} * picture.height / height);
+    for (uint32_t x = 0; x < width; ++x) {
+      const size_t at = image + size_t{y} * bytes_per_line + size_t{x} * 4;
+      uint32_t value = 0;
+      for (int i = 0; i < 4; ++i) {
+        const uint32_t byte = static_cast<uint8_t>(data[at + i]);
+        value |= byte_order == 0 ? byte << (8 * i) : byte << (8 * (3 - i));
+      }
+      const int source_x = static_cast<int>(int64_t{x} * picture.width / width);
+      const uint8_t index = picture.pixels[static_cast<size_t>(source_y) * picture.width + source_x];
+      const uint32_t want[3] = {pc::Expand6(picture.palette[3 * index]), pc::Expand6(picture.palette[3 * index + 1]),
+                                pc::Expand6(picture.palette[3 * index + 2])};
+      const uint32_t got[3] = {(value & red) >> Shift(red), (value & green) >> Shift(green), (value & blue) >> Shift(blue)};
+      if ((got[0] != want[0] || got[1] != want[1] || got[2] != want[2]) && ++wrong <= 5) {
+        ADD_FAILURE() << "window pixel " << x << "," << y << " shows " << got[0] << "," << got[1] << "," << got[2]
+                      << " for picture pixel " << source_x << "," << source_y << " of colour " << want[0] << ","
+                      << want[1] << "," << want[2];
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "of " << width << " x " << height << " window pixels";
+}
+
+}  // namespace
