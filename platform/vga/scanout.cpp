@@ -83,10 +83,15 @@ void Vga::ScanoutPlanar(Frame* frame) const {
   const uint8_t enable = attribute.regs[0x12] & 0x0F;
   // Values 8..15 shift as their low three bits in the 8-dot graphics modes.
   const int pan = attribute.regs[0x13] & 7;
-  const int bytes = width_ / 8 + 1;  // one more for the pixels panned in from the right
-  std::vector<uint8_t> line(static_cast<size_t>(bytes) * 8);
+  // Unpanned, whole bytes go straight into the picture; panned, a line with one more byte for
+  // the pixels panned in from the right is shifted into it.
+  const bool direct = pan == 0 && width_ % 8 == 0;
+  const int bytes = direct ? width_ / 8 : width_ / 8 + 1;
+  std::vector<uint8_t> line(direct ? 0 : static_cast<size_t>(bytes) * 8);
   for (int y = 0; y < height_; ++y) {
     const uint32_t row = start + static_cast<uint32_t>(y) * stride;
+    uint8_t* const out = &frame->pixels[static_cast<size_t>(y) * width_];
+    uint8_t* const eights = direct ? out : line.data();
     // Eight pixels at a time: each plane byte spread to one bit of eight pixel bytes.
     for (int b = 0; b < bytes; ++b) {
       const uint8_t* planes = &vram_[4 * ((row + static_cast<uint32_t>(b)) & (kVramBytes / 4 - 1))];
@@ -97,9 +102,9 @@ void Vga::ScanoutPlanar(Frame* frame) const {
                                       : (kSpreadBits[planes[0]] | kSpreadBits[planes[1]] << 1 |
                                          kSpreadBits[planes[2]] << 2 | kSpreadBits[planes[3]] << 3) &
                                             (enable * 0x0101010101010101ull);
-      std::memcpy(&line[static_cast<size_t>(b) * 8], &eight, 8);  // little-endian: byte 0 is the left pixel
+      std::memcpy(eights + static_cast<size_t>(b) * 8, &eight, 8);  // little-endian: byte 0 is the left pixel
     }
-    std::copy_n(&line[static_cast<size_t>(pan)], width_, &frame->pixels[static_cast<size_t>(y) * width_]);
+    if (!direct) std::copy_n(&line[static_cast<size_t>(pan)], width_, out);
   }
   FillPalette16(frame);
 }
