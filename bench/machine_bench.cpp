@@ -27,6 +27,25 @@ void BM_ScanoutMode13(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanoutMode13);
 
+// 640 x 480 in 16 colours, mostly background with lines across it, as a wireframe shows.
+void BM_ScanoutPlanar640x480(benchmark::State& state) {
+  pc::Machine m(Quiet());
+  pc::Registers r{};
+  r.ax = 0x0012;
+  pc::Interrupt(0x10, r);
+  pc::Out(0x3C4, 2);
+  pc::Out(0x3C5, 0x0F);  // all four planes
+  for (int y = 0; y < 480; ++y) {
+    for (int line = 0; line < 4; ++line) pc::PokeB(0xA000, static_cast<uint16_t>(y * 80 + (y / 8 + line * 17) % 80), 0x18);
+  }
+  pc::Frame frame;
+  for (auto _ : state) {
+    m.vga.Scanout(m.memory, &frame);
+    benchmark::DoNotOptimize(frame.pixels.data());
+  }
+}
+BENCHMARK(BM_ScanoutPlanar640x480);
+
 void BM_WindowByteWrite(benchmark::State& state) {
   pc::Machine m(Quiet());
   vga::StartUp();

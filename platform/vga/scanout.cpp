@@ -94,10 +94,21 @@ void Vga::ScanoutPlanar(Frame* frame) const {
     uint8_t* const eights = direct ? out : line.data();
     // Eight pixels at a time: each plane byte spread to one bit of eight pixel bytes.
     for (int b = 0; b < bytes; ++b) {
-      const uint8_t* planes = &vram_[4 * ((row + static_cast<uint32_t>(b)) & (kVramBytes / 4 - 1))];
+      const uint32_t at = (row + static_cast<uint32_t>(b)) & (kVramBytes / 4 - 1);
+      // Most of a wireframe picture is background: 32 pixels of colour 0 at once, where the
+      // four offsets do not wrap round the end of memory.
+      if (b + 4 <= bytes && at + 4 <= kVramBytes / 4) {
+        uint64_t blank[2];
+        std::memcpy(blank, &vram_[4 * at], sizeof blank);
+        if ((blank[0] | blank[1]) == 0) {
+          std::memset(eights + static_cast<size_t>(b) * 8, 0, 32);
+          b += 3;
+          continue;
+        }
+      }
+      const uint8_t* planes = &vram_[4 * at];
       uint32_t all;
       std::memcpy(&all, planes, 4);
-      // Most of a wireframe picture is background: eight pixels of colour 0 at once.
       const uint64_t eight = all == 0 ? 0
                                       : (kSpreadBits[planes[0]] | kSpreadBits[planes[1]] << 1 |
                                          kSpreadBits[planes[2]] << 2 | kSpreadBits[planes[3]] << 3) &
