@@ -40,11 +40,18 @@ bool ForEachChange(const uint8_t* now, uint8_t* before, int n, Run&& run) {
       c += kChunk;
       continue;
     }
+    // Taken into before as found: most stretches are a chunk or two, not worth a library call.
     const int c0 = c;
-    do c = std::min(n, c + kChunk);
-    while (c < n && differs(c));
+    do {
+      if (c + kChunk <= n) {
+        const uint64_t w = word(now + c);
+        std::memcpy(before + c, &w, sizeof w);
+      } else {
+        std::memcpy(before + c, now + c, static_cast<size_t>(n - c));
+      }
+      c = std::min(n, c + kChunk);
+    } while (c < n && differs(c));
     run(c0, c);
-    std::memcpy(before + c0, now + c0, static_cast<size_t>(c - c0));
     any = true;
   }
   return any;

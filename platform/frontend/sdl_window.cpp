@@ -444,8 +444,7 @@ class SdlWindow final : public Window {
           const int x0 = first_column_[c0], x1 = first_column_[c1];
           WidenSpan(pixels + row_at, colour.data(), c0, c1, row);
           for (int copy = y + 1; copy < end; ++copy) {
-            std::memcpy(first_row + copy * pitch + x0 * ptrdiff_t{sizeof(uint32_t)}, row + x0,
-                        static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
+            CopyPixels(reinterpret_cast<uint32_t*>(first_row + copy * pitch) + x0, row + x0, x1 - x0);
           }
         });
         if (drawn && end > y) {
@@ -465,6 +464,14 @@ class SdlWindow final : public Window {
       const SDL_Rect band{dst_.x, dst_.y + top, dst_.w, bottom - top};
       SDL_UpdateWindowSurfaceRects(window_, &band, 1);
     }
+  }
+
+  // Most stretches are short (a particle's old and new place): copied inline, 8 pixels at a
+  // time, rather than through a library call each.
+  static void CopyPixels(uint32_t* to, const uint32_t* from, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) std::memcpy(to + i, from + i, 8 * sizeof(uint32_t));
+    for (; i < n; ++i) to[i] = from[i];
   }
 
   // Picture columns c0 .. c1 - 1 of a row into the window row: each pixel's colour looked up
