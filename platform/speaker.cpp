@@ -218,11 +218,12 @@ void Speaker::RenderUntil(int64_t t_ns, std::vector<int16_t>* out) {
       changes_.pop_front();
     }
     int64_t stop = changes_.empty() ? end : std::min(end, changes_.front().sample);
+    if (gain_ == 0.0 && target_gain_ == 0.0) {  // silent until the next change: one block of zeros
+      out->insert(out->end(), static_cast<size_t>(stop - sample_pos_), int16_t{0});
+      sample_pos_ = stop;
+      continue;
+    }
     for (; sample_pos_ < stop; ++sample_pos_) {
-      if (gain_ == 0.0 && target_gain_ == 0.0) {
-        out->push_back(0);
-        continue;
-      }
       gain_ = gain_ < target_gain_ ? std::min(target_gain_, gain_ + gain_step_)
                                    : std::max(target_gain_, gain_ - gain_step_);
       double dt = phase_step_;
