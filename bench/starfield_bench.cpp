@@ -14,8 +14,6 @@ std::unique_ptr<pc::Machine> StartFlight() {
   pc::MachineConfig c;
   c.text_out = [](std::string_view) {};
   auto m = std::make_unique<pc::Machine>(c);
-  xms::XmsAllocated = false;
-  xms::XmsHandle = 0;
   starfield::ResetState();
   keys::StartUp();
   vga::StartUp();

@@ -27,9 +27,14 @@ extern pc::FarPtr XmsEntry;  // the driver's control function
 extern uint16_t XmsHandle;   // the reserved block; 0 while none is held
 extern bool XmsAllocated;    // XmsAllocate has been called (even when it was refused)
 
-// The module's start-up: finds the driver, or ends the program with its two lines.
+// Finds the driver, or ends the program with its two lines.
 void XmsInit();
-inline void StartUp() { XmsInit(); }
+// The module's start-up: nothing reserved yet, then XmsInit. A test's next run starts afresh.
+inline void StartUp() {
+  XmsHandle = 0;
+  XmsAllocated = false;
+  XmsInit();
+}
 
 // Largest free block in KiB (0 when the driver fails).
 uint16_t XmsLargestFree();

@@ -208,16 +208,25 @@ TEST(RunTime, OutOfRangeEndsTheProgramWithRunTimeError207) {
 }  // namespace
 
 namespace {
+// A machine in real time behind a session without window or outputs, as a window run has it.
+struct RealTimeRun {
+  static pc::MachineConfig Config(pc::Host* host) {
+    pc::MachineConfig config;
+    config.clock_mode = pc::Clock::Mode::kReal;
+    config.host = host;
+    return config;
+  }
+  RealTimeRun() : session(options, "test", {}, nullptr), machine(Config(&session)) { session.Attach(&machine); }
+  pc::frontend::Options options;
+  pc::frontend::Session session;
+  pc::Machine machine;
+};
+
 // Real time: a program waiting for the 64 us retrace must see every one, however late the host
 // wakes from its sleeps.
 TEST(MachineRealTime, WaitingForTheRetraceSeesEveryRefresh) {
-  pc::frontend::Options options;
-  pc::frontend::Session session(options, "test", {}, nullptr);
-  pc::MachineConfig config;
-  config.clock_mode = pc::Clock::Mode::kReal;
-  config.host = &session;
-  pc::Machine machine(config);
-  session.Attach(&machine);
+  RealTimeRun run;
+  pc::Machine& machine = run.machine;
   pc::Registers r{};
   r.ax = 0x13;
   pc::Interrupt(0x10, r);
@@ -540,13 +549,8 @@ namespace {
 // A pause (the machine held by the front end) neither counts as emulated time nor leaves the
 // machine to race through it afterwards: the next wait still takes its real time.
 TEST(MachineRealTime, AfterAHoldTheClockGoesOnAtTheHostsPace) {
-  pc::frontend::Options options;
-  pc::frontend::Session session(options, "test", {}, nullptr);
-  pc::MachineConfig config;
-  config.clock_mode = pc::Clock::Mode::kReal;
-  config.host = &session;
-  pc::Machine machine(config);
-  session.Attach(&machine);
+  RealTimeRun run;
+  pc::Machine& machine = run.machine;
   const timespec pause{0, 300'000'000};
   const int64_t before = machine.now_ns();
   nanosleep(&pause, nullptr);

@@ -75,8 +75,6 @@ class BounceTracer : public ::testing::Test {
  protected:
   explicit BounceTracer(pc::MachineConfig config = {}) : pc_(config) {}
   void SetUp() override {
-    xms::XmsAllocated = false;
-    xms::XmsHandle = 0;
     vga::StartUp(vga::kBankedCopy);
     keys::StartUp();
     xms::StartUp();
@@ -361,7 +359,6 @@ TEST(BounceReplay, FramesRunUpAndDownAtTwoRefreshesEachWithThePaletteFadeOnSched
   pc::MachineConfig config;
   config.host = &watcher;
   testing_support::MachineFixture pc(config);
-  xms::XmsAllocated = false;
   vga::StartUp(vga::kBankedCopy);
   keys::StartUp();
   xms::StartUp();

@@ -45,12 +45,7 @@ class CloudTest : public ::testing::Test {
 
 class CloudWithoutMouseTest : public CloudTest {
  protected:
-  static pc::MachineConfig NoMouse() {
-    pc::MachineConfig c;
-    c.mouse = false;
-    return c;
-  }
-  CloudWithoutMouseTest() : CloudTest(NoMouse()) {}
+  CloudWithoutMouseTest() : CloudTest(testing_support::WithoutMouse()) {}
 };
 
 TEST_F(CloudWithoutMouseTest, SaysMausAndStopsBeforeTheGraphicsMode) {

@@ -144,12 +144,7 @@ class MazeTest : public ::testing::Test {
 
 class MazeWithoutMouseTest : public MazeTest {
  protected:
-  static pc::MachineConfig NoMouse() {
-    pc::MachineConfig c;
-    c.mouse = false;
-    return c;
-  }
-  MazeWithoutMouseTest() : MazeTest(NoMouse()) {}
+  MazeWithoutMouseTest() : MazeTest(testing_support::WithoutMouse()) {}
 };
 
 TEST_F(MazeTest, SetUpTablesPalettesAndMouse) {

@@ -233,12 +233,7 @@ class RingTest : public ::testing::Test {
 
 class RingWithoutMouseTest : public RingTest {
  protected:
-  static pc::MachineConfig NoMouse() {
-    pc::MachineConfig c;
-    c.mouse = false;
-    return c;
-  }
-  RingWithoutMouseTest() : RingTest(NoMouse()) {}
+  RingWithoutMouseTest() : RingTest(testing_support::WithoutMouse()) {}
 };
 
 TEST_F(RingWithoutMouseTest, SaysMausAndStopsBeforeTheGraphicsMode) {

@@ -135,8 +135,6 @@ class StarfieldTest : public ::testing::Test {
  protected:
   explicit StarfieldTest(uint16_t kib = 16384, int64_t key_at_ns = INT64_MAX)
       : host_(key_at_ns), pc_(Config(kib, &host_)) {
-    xms::XmsAllocated = false;
-    xms::XmsHandle = 0;
     starfield::ResetState();
     keys::StartUp();
     vga::StartUp();

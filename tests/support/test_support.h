@@ -28,6 +28,13 @@ class MachineFixture {
   std::vector<pc::InterruptCall> interrupts_;
 };
 
+// A machine with no mouse driver installed.
+inline pc::MachineConfig WithoutMouse() {
+  pc::MachineConfig c;
+  c.mouse = false;
+  return c;
+}
+
 // Runs `f`, which must end the program (pc::ProgramExit); returns its exit code.
 int ExitCodeOf(const std::function<void()>& f);
 

@@ -13,11 +13,7 @@ fail() { echo "$1"; cat "$work/err"; exit 1; }
 mkdir "$work/run"
 (cd "$work/run" && DISPLAY=$display "$bin/starburst" >"$work/out" 2>"$work/err") &
 program=$!
-for _ in $(seq 50); do
-  DISPLAY=$display xdotool search --name '^starburst' >/dev/null 2>&1 && break
-  sleep 0.1
-done
-sleep 0.5
+wait_for_window starburst >/dev/null
 
 key ctrl+F5
 [ "$(shots)" -eq 1 ] || fail "Ctrl+F5 wrote no screenshot"

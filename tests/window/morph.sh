@@ -9,12 +9,7 @@ source "$(dirname "$0")/virtual_display.sh" 160
 for tool in xdotool xwd; do command -v $tool >/dev/null 2>&1 || { echo "no $tool: skipped"; exit 0; }; done
 (cd "$work" && DISPLAY=$display "$bin/morph" >"$work/out" 2>"$work/err") &
 program=$!
-for _ in $(seq 50); do
-  DISPLAY=$display xdotool search --name '^morph' >/dev/null 2>&1 && break
-  sleep 0.1
-done
-sleep 0.5
-window=$(DISPLAY=$display xdotool search --name '^morph' | head -1)
+window=$(wait_for_window morph)
 for key in Left Up t t t f; do
   DISPLAY=$display xdotool key "$key"
   sleep 0.3

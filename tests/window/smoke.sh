@@ -31,11 +31,7 @@ fi
 if command -v xdotool >/dev/null 2>&1; then
   (cd "$work" && DISPLAY=$display "$bin/starburst" >"$work/out2" 2>"$work/err2") &
   program=$!
-  for _ in $(seq 50); do
-    DISPLAY=$display xdotool search --name '^starburst' >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  sleep 0.5
+  wait_for_window starburst >/dev/null
   DISPLAY=$display xdotool key Print
   sleep 0.5
   DISPLAY=$display xdotool key a

@@ -1,5 +1,5 @@
 # Sourced by the window tests: a scratch directory $work and a virtual display $display (an
-# Xvfb on the first free number from $1), both gone when the test ends.
+# Xvfb on the first free number from $1), both gone when the test ends, and wait_for_window.
 work=$(mktemp -d)
 xvfb=""
 trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
@@ -11,3 +11,14 @@ done
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+
+# Waits (up to 5 s) for a window whose title starts with $1 and lets it settle; prints its id.
+wait_for_window() {
+  local id=""
+  for _ in $(seq 50); do
+    id=$(DISPLAY=$display xdotool search --name "^$1" 2>/dev/null | head -1) && [ -n "$id" ] && break
+    sleep 0.1
+  done
+  sleep 0.5
+  echo "$id"
+}

@@ -10,6 +10,11 @@
 
 namespace flight {
 
+// The steering, as both programs' help gives it.
+inline constexpr const char* kKeys =
+    "the mouse rolls and pitches the view, the left button speeds up forward, the right one "
+    "backward, with none the flight comes to rest; any key ends";
+
 using vectors::Real;
 using vectors::RealVector3;
 
