@@ -28,23 +28,49 @@ void BM_ScanoutMode13(benchmark::State& state) {
 BENCHMARK(BM_ScanoutMode13);
 
 // 640 x 480 in 16 colours, mostly background with lines across it, as a wireframe shows.
-void BM_ScanoutPlanar640x480(benchmark::State& state) {
-  pc::Machine m(Quiet());
+void DrawPlanarLines(int phase, uint8_t colour) {
+  for (int y = 0; y < 480; ++y) {
+    for (int line = 0; line < 4; ++line)
+      pc::PokeB(0xA000, static_cast<uint16_t>(y * 80 + (y / 8 + line * 17 + phase) % 80), colour);
+  }
+}
+void SetPlanar640x480() {
   pc::Registers r{};
   r.ax = 0x0012;
   pc::Interrupt(0x10, r);
   pc::Out(0x3C4, 2);
   pc::Out(0x3C5, 0x0F);  // all four planes
-  for (int y = 0; y < 480; ++y) {
-    for (int line = 0; line < 4; ++line) pc::PokeB(0xA000, static_cast<uint16_t>(y * 80 + (y / 8 + line * 17) % 80), 0x18);
-  }
+}
+
+// The whole picture, as after a page flip.
+void BM_ScanoutPlanar640x480(benchmark::State& state) {
+  pc::Machine m(Quiet());
+  SetPlanar640x480();
+  DrawPlanarLines(0, 0x18);
   pc::Frame frame;
   for (auto _ : state) {
+    frame.serial = 0;  // not the picture before: made whole
     m.vga.Scanout(m.memory, &frame);
     benchmark::DoNotOptimize(frame.pixels.data());
   }
 }
 BENCHMARK(BM_ScanoutPlanar640x480);
+
+// The lines moved between pictures, as a wireframe turning on its one page: the writes (1920
+// bytes cleared, 1920 drawn) and the scan-out of what they changed.
+void BM_ScanoutPlanarMoved(benchmark::State& state) {
+  pc::Machine m(Quiet());
+  SetPlanar640x480();
+  pc::Frame frame;
+  int phase = 0;
+  for (auto _ : state) {
+    DrawPlanarLines(phase, 0);
+    DrawPlanarLines(++phase, 0x18);
+    m.vga.Scanout(m.memory, &frame);
+    benchmark::DoNotOptimize(frame.pixels.data());
+  }
+}
+BENCHMARK(BM_ScanoutPlanarMoved);
 
 void BM_WindowByteWrite(benchmark::State& state) {
   pc::Machine m(Quiet());

@@ -1,6 +1,7 @@
 #pragma once
 // Finding what changed between two pictures, so that only that is drawn and sent.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -53,6 +54,30 @@ bool ForEachChange(const uint8_t* now, uint8_t* before, int n, Run&& run) {
     } while (c < n && differs(c));
     run(c0, c);
     any = true;
+  }
+  return any;
+}
+
+// ForEachChange over the groups of 8 pixels whose bits are set in `groups` (a row's `words`
+// words of Frame::changed) alone: everywhere else now and before are known to agree.
+template <class Run>
+bool ForEachChangeIn(const uint64_t* groups, int words, const uint8_t* now, uint8_t* before, int n, Run&& run) {
+  const int count = std::min(64 * words, (n + 7) / 8);
+  // The first group at or after g whose bit is `set`, or count.
+  auto next = [&](int g, bool set) {
+    while (g < count) {
+      const uint64_t bits = (set ? groups[g / 64] : ~groups[g / 64]) >> (g % 64);
+      if (bits != 0) return std::min(count, g + std::countr_zero(bits));
+      g = (g / 64 + 1) * 64;
+    }
+    return count;
+  };
+  bool any = false;
+  for (int g0 = next(0, true); g0 < count;) {
+    const int g1 = next(g0, false);
+    const int c0 = 8 * g0, c1 = std::min(n, 8 * g1);
+    any |= ForEachChange(now + c0, before + c0, c1 - c0, [&](int a, int b) { run(c0 + a, c0 + b); });
+    g0 = next(g1, true);
   }
   return any;
 }

@@ -117,7 +117,10 @@ class SdlWindow final : public Window {
       return;
     }
     // Drawing into a hidden page changes nothing on screen.
-    if (frame == shown_) return;
+    if (frame == shown_) {
+      shown_.serial = frame.serial;
+      return;
+    }
     shown_ = frame;
     drawn_valid_ = false;
     Present(false);
@@ -430,6 +433,9 @@ class SdlWindow final : public Window {
       const int height = dst_.h, frame_w = shown_.width, frame_h = shown_.height;
       const ptrdiff_t pitch = surface->pitch;
       uint8_t* const first_row = base + dst_.y * pitch + dst_.x * ptrdiff_t{sizeof(uint32_t)};
+      // Where the scan-out says what changed since shown_, only that is compared.
+      const bool known = before != nullptr && next->HasChangesSince(shown_.serial);
+      const int words = Frame::ChangeWords(frame_w);
       top = height;
       int y = 0;
       for (int source_y = 0; draw && source_y < frame_h; ++source_y) {
@@ -438,15 +444,19 @@ class SdlWindow final : public Window {
         while (end < height && static_cast<int>(int64_t{end} * frame_h / height) == source_y) ++end;
         const size_t row_at = static_cast<size_t>(source_y) * frame_w;
         auto* const row = reinterpret_cast<uint32_t*>(first_row + y * pitch);
-        const bool drawn = ForEachChange(pixels + row_at, before == nullptr ? nullptr : before + row_at, frame_w,
-                                         [&](int c0, int c1) {
+        auto draw_stretch = [&](int c0, int c1) {
           if (end == y) return;
           const int x0 = first_column_[c0], x1 = first_column_[c1];
           WidenSpan(pixels + row_at, colour.data(), c0, c1, row);
           for (int copy = y + 1; copy < end; ++copy) {
             CopyPixels(reinterpret_cast<uint32_t*>(first_row + copy * pitch) + x0, row + x0, x1 - x0);
           }
-        });
+        };
+        const bool drawn =
+            known ? ForEachChangeIn(next->changed.data() + static_cast<size_t>(source_y) * words, words,
+                                    pixels + row_at, before + row_at, frame_w, draw_stretch)
+                  : ForEachChange(pixels + row_at, before == nullptr ? nullptr : before + row_at, frame_w,
+                                  draw_stretch);
         if (drawn && end > y) {
           top = std::min(top, y);
           bottom = end;
@@ -454,6 +464,7 @@ class SdlWindow final : public Window {
         y = end;
       }
       if (draw && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+      if (before != nullptr) shown_.serial = next->serial;  // shown_ has taken in all of next
       drawn_valid_ = true;  // the surface holds shown_ (Show)
     } else {
       adopt();

@@ -83,6 +83,7 @@ bool Vga::SetMode(uint8_t mode_byte, Memory& memory) {
   }
   dac.pel_mask = 0xFF;
 
+  writes_tracked_ = false;  // the next picture is made whole
   if (!keep_memory) {
     if (kind == Kind::kText) {
       for (uint32_t a = layout::kTextScreen; a < layout::kTextScreen + 0x8000; a += 2) memory.WriteW(a, 0x0720);

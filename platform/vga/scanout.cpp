@@ -3,6 +3,7 @@
 // shown through the attribute palette onto the DAC.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -21,15 +22,19 @@ constexpr std::array<uint64_t, 256> kSpreadBits = [] {
 }();
 }  // namespace
 
-void Vga::Scanout(const Memory& memory, Frame* frame) const {
+void Vga::Scanout(const Memory& memory, Frame* frame) {
   frame->width = width_;
   frame->height = height_;
   frame->pixels.resize(static_cast<size_t>(width_) * height_);  // every pixel is written below
+  const uint64_t before = frame->serial;
+  frame->serial = NextFrameSerial();
+  frame->since = 0;
   switch (kind_) {
     case Kind::kText: ScanoutText(memory, frame); break;
     case Kind::kPacked256: ScanoutPacked256(frame); break;
-    case Kind::kPlanar16: ScanoutPlanar(frame); break;
+    case Kind::kPlanar16: ScanoutPlanar(frame, before); break;
   }
+  if (frame->since == 0) frame->changed.clear();
 }
 
 void Vga::FillPalette16(Frame* frame) const {
@@ -77,24 +82,70 @@ void Vga::ScanoutPacked256(Frame* frame) const {
 
 // A line starts at display start + y * offset (in plane bytes; the offset register counts
 // words), shifted left by the pixel panning: the line shows pixels pan .. pan + width - 1 of it.
-void Vga::ScanoutPlanar(Frame* frame) const {
-  const uint32_t stride = uint32_t{crtc.regs[0x13]} * 2;
-  const uint32_t start = crtc.DisplayStart();
-  const uint8_t enable = attribute.regs[0x12] & 0x0F;
-  // Values 8..15 shift as their low three bits in the 8-dot graphics modes.
-  const int pan = attribute.regs[0x13] & 7;
+void Vga::ScanoutPlanar(Frame* frame, uint64_t before) {
+  const PlanarLayout layout{width_, height_, crtc.DisplayStart(), uint32_t{crtc.regs[0x13]} * 2,
+                            // Values 8..15 shift as their low three bits in the 8-dot graphics modes.
+                            attribute.regs[0x13] & 7, static_cast<uint8_t>(attribute.regs[0x12] & 0x0F)};
+  const uint32_t stride = layout.stride, start = layout.start;
+  const int pan = layout.pan;
+  const uint64_t enable = layout.enable * 0x0101010101010101ull;
+  constexpr uint32_t kPlaneMask = kVramBytes / 4 - 1;
+  // Eight pixels from the plane bytes at one offset: each plane byte spread to one bit of eight
+  // pixel bytes (little-endian: byte 0 is the left pixel).
+  auto eight = [&](uint32_t at) -> uint64_t {
+    const uint8_t* planes = &vram_[4 * at];
+    uint32_t all;
+    std::memcpy(&all, planes, 4);
+    if (all == 0) return 0;
+    return (kSpreadBits[planes[0]] | kSpreadBits[planes[1]] << 1 | kSpreadBits[planes[2]] << 2 |
+            kSpreadBits[planes[3]] << 3) & enable;
+  };
   // Unpanned, whole bytes go straight into the picture; panned, a line with one more byte for
   // the pixels panned in from the right is shifted into it.
   const bool direct = pan == 0 && width_ % 8 == 0;
   const int bytes = direct ? width_ / 8 : width_ / 8 + 1;
+
+  // The picture before is still in the frame: only the groups written since are made again,
+  // and they are what changed.
+  if (direct && writes_tracked_ && before != 0 && before == last_serial_ && layout == last_layout_) {
+    const int words = Frame::ChangeWords(width_);
+    frame->changed.assign(static_cast<size_t>(height_) * words, 0);
+    for (int y = 0; y < height_; ++y) {
+      const uint32_t row = start + static_cast<uint32_t>(y) * stride;
+      uint8_t* const out = &frame->pixels[static_cast<size_t>(y) * width_];
+      uint64_t* const changed = &frame->changed[static_cast<size_t>(y) * words];
+      for (int b = 0; b < bytes;) {
+        // The written bits of offsets row + b on, to the end of their word of written_.
+        const uint32_t at = (row + static_cast<uint32_t>(b)) & kPlaneMask;
+        const uint64_t bits = written_[at >> 6] >> (at & 63);
+        if (bits == 0) {
+          b += 64 - static_cast<int>(at & 63);
+          continue;
+        }
+        if ((bits & 1) == 0) {
+          b += std::countr_zero(bits);
+          continue;
+        }
+        const uint64_t e = eight(at);
+        std::memcpy(out + static_cast<size_t>(b) * 8, &e, 8);
+        changed[b >> 6] |= uint64_t{1} << (b & 63);
+        ++b;
+      }
+    }
+    std::fill(written_.begin(), written_.end(), 0);
+    frame->since = before;
+    last_serial_ = frame->serial;
+    FillPalette16(frame);
+    return;
+  }
+
   std::vector<uint8_t> line(direct ? 0 : static_cast<size_t>(bytes) * 8);
   for (int y = 0; y < height_; ++y) {
     const uint32_t row = start + static_cast<uint32_t>(y) * stride;
     uint8_t* const out = &frame->pixels[static_cast<size_t>(y) * width_];
     uint8_t* const eights = direct ? out : line.data();
-    // Eight pixels at a time: each plane byte spread to one bit of eight pixel bytes.
     for (int b = 0; b < bytes; ++b) {
-      const uint32_t at = (row + static_cast<uint32_t>(b)) & (kVramBytes / 4 - 1);
+      const uint32_t at = (row + static_cast<uint32_t>(b)) & kPlaneMask;
       // Most of a wireframe picture is background: 32 pixels of colour 0 at once, where the
       // four offsets do not wrap round the end of memory.
       if (b + 4 <= bytes && at + 4 <= kVramBytes / 4) {
@@ -106,17 +157,15 @@ void Vga::ScanoutPlanar(Frame* frame) const {
           continue;
         }
       }
-      const uint8_t* planes = &vram_[4 * at];
-      uint32_t all;
-      std::memcpy(&all, planes, 4);
-      const uint64_t eight = all == 0 ? 0
-                                      : (kSpreadBits[planes[0]] | kSpreadBits[planes[1]] << 1 |
-                                         kSpreadBits[planes[2]] << 2 | kSpreadBits[planes[3]] << 3) &
-                                            (enable * 0x0101010101010101ull);
-      std::memcpy(eights + static_cast<size_t>(b) * 8, &eight, 8);  // little-endian: byte 0 is the left pixel
+      const uint64_t e = eight(at);
+      std::memcpy(eights + static_cast<size_t>(b) * 8, &e, 8);
     }
     if (!direct) std::copy_n(&line[static_cast<size_t>(pan)], width_, out);
   }
+  std::fill(written_.begin(), written_.end(), 0);
+  writes_tracked_ = true;
+  last_layout_ = layout;
+  last_serial_ = frame->serial;
   FillPalette16(frame);
 }
 

@@ -117,7 +117,9 @@ class Vga {
   // Where a chained window write lands: video memory of the write bank (offset added by the
   // caller), or null when the window goes through the planes.
   uint8_t* ChainedWriteBank() {
-    return sequencer.chain4() ? &vram_[uint32_t{write_bank()} << 16] : nullptr;
+    if (!sequencer.chain4()) return nullptr;
+    writes_tracked_ = false;  // writes through the pointer pass the record of what was written
+    return &vram_[uint32_t{write_bank()} << 16];
   }
 
   // INT 10h AH = 0. Returns false for a mode we do not know (nothing changes then).
@@ -132,11 +134,15 @@ class Vga {
   int64_t NextRetraceNs(int64_t now_ns) const;
   double refresh_hz() const;
 
-  // What the monitor shows now. `memory` holds the text screen at B800.
-  void Scanout(const Memory& memory, Frame* frame) const;
+  // What the monitor shows now. `memory` holds the text screen at B800. Given the frame of the
+  // scan-out before, the 16-colour modes redo only what was written since.
+  void Scanout(const Memory& memory, Frame* frame);
 
   // Direct access for tests and scan-out.
-  std::vector<uint8_t>& vram() { return vram_; }
+  std::vector<uint8_t>& vram() {
+    writes_tracked_ = false;
+    return vram_;
+  }
   const std::vector<uint8_t>& vram() const { return vram_; }
   uint8_t segment_select() const { return segment_select_; }
   uint8_t write_bank() const { return segment_select_ & 0x0F; }
@@ -160,10 +166,29 @@ class Vga {
   }
   void ScanoutText(const Memory& memory, Frame* frame) const;
   void ScanoutPacked256(Frame* frame) const;
-  void ScanoutPlanar(Frame* frame) const;
+  void ScanoutPlanar(Frame* frame, uint64_t before);  // before: the frame's serial until now
   void FillPalette16(Frame* frame) const;
 
+  // The plane offsets written since the last planar scan-out, a bit each.
+  void MarkWritten(uint32_t plane_offset) {
+    written_[plane_offset >> 6] |= uint64_t{1} << (plane_offset & 63);
+  }
+  // What a planar picture depends on besides the planes (and the palette, made anew each time).
+  struct PlanarLayout {
+    int width = 0, height = 0;
+    uint32_t start = 0, stride = 0;
+    int pan = 0;
+    uint8_t enable = 0;
+    bool operator==(const PlanarLayout&) const = default;
+  };
+
   std::vector<uint8_t> vram_;
+  std::vector<uint64_t> written_ = std::vector<uint64_t>(kVramBytes / 4 / 64);
+  // Every write since the last planar scan-out is in written_, and that scan-out made picture
+  // last_serial_ with last_layout_.
+  bool writes_tracked_ = false;
+  PlanarLayout last_layout_;
+  uint64_t last_serial_ = 0;
   std::array<uint8_t, 4> latch_{};
   uint8_t segment_select_ = 0;  // 0x3CD: write bank bits 0..3, read bank bits 4..7
   uint8_t mode_ = 3;

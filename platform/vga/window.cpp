@@ -71,6 +71,7 @@ void Vga::WriteWindow(uint16_t offset, uint8_t v) {
     return;
   }
   const uint32_t po = PlaneOffset(offset);
+  MarkWritten(po);
   // The unchained 256-colour mode's plain write.
   if (PlainPlaneWrite()) {
     const uint8_t planes = sequencer.map_mask();
@@ -140,6 +141,7 @@ void Vga::FillWindowW(uint16_t offset, uint16_t v, uint32_t count) {
   if (!sequencer.chain4() && PlainPlaneWrite()) {
     const uint8_t lo = static_cast<uint8_t>(v & 0xFF), hi = static_cast<uint8_t>(v >> 8);
     const uint32_t first = PlaneOffset(offset);
+    for (uint32_t i = 0; i < 2 * count; ++i) MarkWritten(first + i);
     const uint8_t planes = sequencer.map_mask();
     if (planes == 0x0F && lo == hi) {  // all planes, one byte: the block is one run of vram
       std::memset(&vram_[4 * first], lo, 8 * count);

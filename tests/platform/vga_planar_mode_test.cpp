@@ -2,6 +2,8 @@
 // beyond the first 64 KiB.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/vga/vga.h"
 #include "tests/support/test_support.h"
 
@@ -100,3 +102,81 @@ TEST(VgaPlanarMode, WriteMode2PutsTheColourUnderTheBitMaskIntoTheEnabledPlanes) 
 }
 
 }  // namespace
+
+// A scan-out into the frame of the one before redoes only the groups of 8 pixels written since
+// and says which: the picture is what a whole scan-out makes, and every group that differs
+// from the picture before is marked. What the record of writes cannot see makes it whole.
+TEST(VgaPlanarMode, AScanOutAfterWritesIsTheWholePictureAndMarksWhatChanged) {
+  struct Case {
+    const char* what;
+    void (*between)(pc::Vga&);
+    bool whole;  // made whole: no record of changes
+  };
+  const Case cases[] = {
+      {"nothing written", [](pc::Vga&) {}, false},
+      {"write mode 2 under a bit mask",
+       [](pc::Vga&) {
+         pc::OutW(0x3CE, 0x0205);
+         pc::OutW(0x3CE, 0x3C08);
+         for (uint16_t o : {0, 79, 80, 4000, 38399}) {
+           (void)pc::PeekB(0xA000, o);
+           pc::PokeB(0xA000, o, 0x0C);
+         }
+       },
+       false},
+      {"a block fill in write mode 0", [](pc::Vga&) { pc::FillW(0xA000, 160 * 80 + 8, 0x0F0F, 100); }, false},
+      {"plane 2 alone", [](pc::Vga&) { pc::OutW(0x3C4, 0x0402); pc::PokeB(0xA000, 1234, 0x81); }, false},
+      {"outside the picture", [](pc::Vga&) { pc::PokeB(0xA000, 50000, 0xFF); }, false},
+      {"the display start", [](pc::Vga&) { pc::OutW(0x3D4, 0x010D); }, true},
+      {"the pixel panning",
+       [](pc::Vga&) {
+         (void)pc::In(0x3DA);
+         pc::Out(0x3C0, 0x33);
+         pc::Out(0x3C0, 0x03);
+       },
+       true},
+      {"chained writes in between",
+       [](pc::Vga&) {
+         pc::OutW(0x3C4, 0x0E04);  // chain-4 on: writes pass the planes' record
+         pc::PokeB(0xA000, 4 * 200, 0x0F);
+         pc::OutW(0x3C4, 0x0604);
+       },
+       true},
+      {"video memory written directly", [](pc::Vga& vga) { vga.vram()[4 * 300 + 1] = 0xFF; }, true},
+      {"a mode set that keeps memory", [](pc::Vga&) { SetMode(0x92); }, true},
+  };
+  for (const Case& c : cases) {
+    MachineFixture pc_;
+    SetMode(0x12);
+    pc::Vga& vga = pc_.machine().vga;
+    for (uint16_t o = 0; o < 38400; o += 7) pc::PokeB(0xA000, o, static_cast<uint8_t>(o * 37));
+    pc::Frame frame;
+    vga.Scanout(pc_.machine().memory, &frame);
+    const pc::Frame earlier = frame;
+    c.between(vga);
+    vga.Scanout(pc_.machine().memory, &frame);
+    pc::Frame whole;
+    vga.Scanout(pc_.machine().memory, &whole);
+    ASSERT_EQ(frame, whole) << c.what;
+    EXPECT_NE(frame.serial, earlier.serial) << c.what;
+    if (c.whole) {
+      EXPECT_EQ(frame.since, 0u) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(frame.HasChangesSince(earlier.serial)) << c.what;
+    const int words = pc::Frame::ChangeWords(frame.width);
+    int marked = 0, differing = 0;
+    for (int y = 0; y < frame.height; ++y) {
+      for (int g = 0; g < frame.width / 8; ++g) {
+        const size_t at = static_cast<size_t>(y) * frame.width + 8 * g;
+        const bool differs = !std::equal(&frame.pixels[at], &frame.pixels[at + 8], &earlier.pixels[at]);
+        const bool mark = (frame.changed[static_cast<size_t>(y) * words + g / 64] >> (g % 64)) & 1;
+        EXPECT_TRUE(mark || !differs) << c.what << ": row " << y << " group " << g;
+        marked += mark;
+        differing += differs;
+      }
+    }
+    // Only what was written is marked (the plane-2 write changes one group).
+    EXPECT_LE(marked, differing + 5) << c.what;
+  }
+}

@@ -17,13 +17,16 @@
 namespace {
 
 using pc::frontend::ForEachChange;
+using pc::frontend::ForEachChangeIn;
 
 // Rows of several widths (a tail shorter than a chunk included) with changes scattered, packed
 // and at the ends: the stretches cover every changed pixel, never a whole chunk that did not
-// change, come in order without overlapping, and leave before equal to now.
+// change, come in order without overlapping, and leave before equal to now. Found by comparing
+// the whole row, or only the groups the scan-out marked (every changed one and a few more).
 TEST(ChangedStretches, CoverEveryChangeAndOnlyChunksThatChanged) {
   std::mt19937 random(7);
-  for (int width : {1, 7, 8, 9, 31, 32, 33, 64, 320, 640, 720}) {
+  for (int width : {1, 7, 8, 9, 31, 32, 33, 64, 320, 640, 720})
+  for (bool marked : {false, true}) {
     for (int changes : {0, 1, 3, 40, 1000}) {
       std::vector<uint8_t> before(static_cast<size_t>(width));
       for (auto& p : before) p = static_cast<uint8_t>(random() % 4);
@@ -32,8 +35,16 @@ TEST(ChangedStretches, CoverEveryChangeAndOnlyChunksThatChanged) {
       if (changes == 3) now[width - 1] ^= 0x20;  // the last pixel, in a tail chunk where there is one
       const std::vector<uint8_t> old = before;
       std::vector<std::pair<int, int>> runs;
-      const bool any = ForEachChange(now.data(), before.data(), width, [&](int c0, int c1) { runs.emplace_back(c0, c1); });
-      SCOPED_TRACE("width " + std::to_string(width) + ", changes " + std::to_string(changes));
+      auto add = [&](int c0, int c1) { runs.emplace_back(c0, c1); };
+      std::vector<uint64_t> groups(static_cast<size_t>(pc::Frame::ChangeWords(width)));
+      for (int x = 0; x < width; ++x) {
+        if (old[x] != now[x] || random() % 50 == 0) groups[x / 512] |= uint64_t{1} << (x / 8 % 64);
+      }
+      const bool any = marked ? ForEachChangeIn(groups.data(), static_cast<int>(groups.size()), now.data(),
+                                                before.data(), width, add)
+                              : ForEachChange(now.data(), before.data(), width, add);
+      SCOPED_TRACE("width " + std::to_string(width) + ", changes " + std::to_string(changes) +
+                   (marked ? ", marked groups" : ""));
       EXPECT_EQ(before, now);
       EXPECT_EQ(any, old != now);
       std::vector<bool> covered(static_cast<size_t>(width), false);
