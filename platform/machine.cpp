@@ -132,6 +132,9 @@ void Machine::Wait(int64_t delay_ns) {
   const int64_t target = clock.now_ns() + std::max<int64_t>(0, delay_ns);
   while (clock.now_ns() < target) {
     Service();
+    // The program draws nothing before target: the picture of a retrace before then is the one
+    // now, and goes up now rather than with a wake-up at the retrace.
+    if (!clock.is_virtual() && retraced_generation_ != write_generation_ && next_retrace_ns_ < target) Retrace();
     IdleUntil(std::min(target, NextWakeNs(kWatchInput)));
     clock.Update();
   }
@@ -160,13 +163,15 @@ void Machine::Service() {
   const int64_t now = clock.now_ns();
   bios.SyncTicks(pit.Ticks(now));
   // Present every retrace that has passed; only the front end knows whether it wants each.
-  while (next_retrace_ns_ <= now) {
-    const int64_t t = next_retrace_ns_;
-    next_retrace_ns_ = vga.NextRetraceNs(t);
-    retraced_generation_ = write_generation_;
-    if (host) host->Retrace(*this, t);
-  }
+  while (next_retrace_ns_ <= now) Retrace();
   if (host) host->Poll(*this);
+}
+
+void Machine::Retrace() {
+  const int64_t t = next_retrace_ns_;
+  next_retrace_ns_ = vga.NextRetraceNs(t);
+  retraced_generation_ = write_generation_;
+  if (host) host->Retrace(*this, t);
 }
 
 const Frame& Machine::Screen() {

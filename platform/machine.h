@@ -155,6 +155,7 @@ class Machine {
   // that can change chaining or the write bank.
   void RefreshChainedWindow();
   void IdleUntil(int64_t t_ns);
+  void Retrace();  // the next retrace to the host, and the one after it next
   // Where an idle machine goes next: in virtual time every edge and tick (the steps a run is
   // made of); in real time only what `watched` can see, the next retrace while it has a new
   // picture or sound to deliver, and the host's own events, kKeyboardWaitNs at the latest.

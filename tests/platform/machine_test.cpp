@@ -252,7 +252,10 @@ class SleepRecorder : public pc::Host {
  public:
   int64_t NextEventNs(int64_t) const override { return INT64_MAX; }
   void Poll(pc::Machine&) override {}
-  void Retrace(pc::Machine&, int64_t t_ns) override { retraces.push_back(t_ns); }
+  void Retrace(pc::Machine&, int64_t t_ns) override {
+    retraces.push_back(t_ns);
+    sleeps_before_retrace.push_back(sleeps.size());
+  }
   bool Sleep(pc::Machine& m, int64_t deadline_ns) override {
     deadlines.push_back(deadline_ns);
     sleeps.push_back(deadline_ns - m.now_ns());
@@ -261,9 +264,46 @@ class SleepRecorder : public pc::Host {
     return false;
   }
   std::vector<int64_t> deadlines, sleeps, retraces;
+  std::vector<size_t> sleeps_before_retrace;
   bool picture_due = false;
   bool slept_past_picture = false;
 };
+
+// A program in a timed wait draws nothing until it ends: the picture of the retrace within the
+// wait goes up at once, and the machine sleeps through to the end of the wait in one go. The
+// retraces come in order, each once.
+TEST(MachineRealTime, AWaitShowsThePictureOfItsRetraceAtOnceAndSleepsToItsEnd) {
+  SleepRecorder host;
+  pc::MachineConfig config;
+  config.clock_mode = pc::Clock::Mode::kReal;
+  config.host = &host;
+  pc::Machine machine(config);
+  pc::Registers r{};
+  r.ax = 0x13;
+  pc::Interrupt(0x10, r);
+  machine.Wait(20'000'000);  // the mode's own picture shown
+  pc::PokeB(0xA000, 0, 1);
+  host.retraces.clear();
+  host.sleeps_before_retrace.clear();
+  host.deadlines.clear();
+  host.sleeps.clear();
+  const int64_t start = machine.now_ns();
+  machine.Wait(100'000'000);
+  ASSERT_FALSE(host.retraces.empty());
+  EXPECT_EQ(host.retraces.front(), machine.vga.NextRetraceNs(start));
+  EXPECT_EQ(host.sleeps_before_retrace.front(), 0u) << "the machine slept before showing the picture";
+  EXPECT_EQ(host.deadlines, std::vector<int64_t>{start + 100'000'000});
+  EXPECT_GE(host.retraces.size(), 7u);  // 70 a second
+  for (size_t i = 1; i < host.retraces.size(); ++i)
+    EXPECT_EQ(host.retraces[i], machine.vga.NextRetraceNs(host.retraces[i - 1])) << i;
+  // With nothing new to show, a wait does not show ahead.
+  host.retraces.clear();
+  host.sleeps.clear();
+  host.sleeps_before_retrace.clear();
+  machine.Wait(30'000'000);
+  ASSERT_FALSE(host.retraces.empty());
+  EXPECT_EQ(host.sleeps_before_retrace.front(), 1u);
+}
 
 TEST(MachineRealTime, AProgramWatchingOnlyTheKeyboardSleepsUntilInputOnceItsPictureIsShown) {
   SleepRecorder host;
