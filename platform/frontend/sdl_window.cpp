@@ -20,6 +20,9 @@
 #include "platform/frontend/changes.h"
 #include "platform/frontend/keymap.h"
 #include "platform/frontend/window.h"
+#ifdef VGADEMOS_X11_IMAGE
+#include "platform/frontend/x11_image.h"
+#endif
 
 namespace pc::frontend {
 namespace {
@@ -49,6 +52,10 @@ class SdlWindow final : public Window {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
+#ifdef VGADEMOS_X11_IMAGE
+    image_.reset();  // before the display connection goes
+#endif
+    if (image_format_ != nullptr) SDL_FreeFormat(image_format_);
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (texture_format_ != nullptr) SDL_FreeFormat(texture_format_);
@@ -96,8 +103,8 @@ class SdlWindow final : public Window {
     window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                width * scale, height * scale, flags);
     if (window_ == nullptr) return Fail(error);
-    if (!OpenRenderer() && SDL_GetWindowSurface(window_) == nullptr) return Fail(error);
     FindDisplayConnection();
+    if (!OpenRenderer() && !OpenImage() && SDL_GetWindowSurface(window_) == nullptr) return Fail(error);
     Present();
 
     OpenAudio(options.audio_sample_rate);
@@ -255,9 +262,96 @@ class SdlWindow final : public Window {
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) {
       x11_display_ = info.info.x11.display;
+      x11_window_ = info.info.x11.window;
       x11_fd_ = ConnectionNumber(x11_display_);
     }
 #endif
+  }
+
+  // Our own shared image in place of SDL's window surface, where the display server is local.
+  bool OpenImage() {
+#if defined(VGADEMOS_X11_IMAGE) && defined(SDL_VIDEO_DRIVER_X11)
+    if (x11_display_ == nullptr) return false;
+    image_ = X11Image::Open(x11_display_, x11_window_);
+    if (image_ == nullptr) return false;
+    const Uint32 format =
+        SDL_MasksToPixelFormatEnum(32, image_->red_mask(), image_->green_mask(), image_->blue_mask(), 0);
+    image_format_ = format == SDL_PIXELFORMAT_UNKNOWN ? nullptr : SDL_AllocFormat(format);
+    if (image_format_ == nullptr) {
+      image_.reset();
+      return false;
+    }
+    return true;
+#else
+    return false;
+#endif
+  }
+
+  // Where a picture is drawn for the display: our shared image or SDL's window surface.
+  struct Canvas {
+    uint8_t* pixels = nullptr;
+    ptrdiff_t pitch = 0;
+    int w = 0, h = 0;
+    const SDL_PixelFormat* format = nullptr;
+    SDL_Surface* surface = nullptr;  // SDL's, or null for ours
+    bool fresh = false;              // new since the last picture: holds nothing of it
+  };
+
+  bool GetCanvas(Canvas* canvas) {
+#ifdef VGADEMOS_X11_IMAGE
+    if (image_ != nullptr) {
+      int w = 0, h = 0;
+      SDL_GetWindowSize(window_, &w, &h);
+      const bool fresh = w != image_->width() || h != image_->height() || canvas_w_ != w || canvas_h_ != h;
+      if (image_->Resize(w, h)) {
+        *canvas = Canvas{image_->pixels(), image_->pitch(), w, h, image_format_, nullptr, fresh};
+        canvas_w_ = w;
+        canvas_h_ = h;
+        return true;
+      }
+      // Refused at the new size: SDL's surface from now on.
+      image_.reset();
+      canvas_surface_ = nullptr;
+    }
+#endif
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return false;
+    const bool fresh = surface != canvas_surface_ || surface->w != canvas_w_ || surface->h != canvas_h_;
+    canvas_surface_ = surface;
+    canvas_w_ = surface->w;
+    canvas_h_ = surface->h;
+    *canvas = Canvas{static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
+                     surface->format, surface, fresh};
+    return true;
+  }
+
+  // Sends the canvas's rows y .. y + h - 1 between columns x .. x + w - 1 to the display.
+  void Send(const Canvas& canvas, const SDL_Rect* rect) {
+#ifdef VGADEMOS_X11_IMAGE
+    if (canvas.surface == nullptr && image_ != nullptr) {
+      if (rect == nullptr) {
+        image_->Put(0, 0, canvas.w, canvas.h);
+      } else {
+        image_->Put(rect->x, rect->y, rect->w, rect->h);
+      }
+      return;
+    }
+#endif
+    if (rect == nullptr) {
+      SDL_UpdateWindowSurface(window_);
+    } else {
+      SDL_UpdateWindowSurfaceRects(window_, rect, 1);
+    }
+  }
+
+  static void FillBlack(const Canvas& canvas) {
+    if (canvas.format->BytesPerPixel != 4) {
+      if (canvas.surface != nullptr) SDL_FillRect(canvas.surface, nullptr, SDL_MapRGB(canvas.format, 0, 0, 0));
+      return;
+    }
+    const uint32_t black = SDL_MapRGB(canvas.format, 0, 0, 0);
+    for (int y = 0; y < canvas.h; ++y)
+      std::fill_n(reinterpret_cast<uint32_t*>(canvas.pixels + y * canvas.pitch), canvas.w, black);
   }
 
   // Events Xlib has read from the connection but SDL has not taken yet (no system call).
@@ -383,65 +477,61 @@ class SdlWindow final : public Window {
       if (next != nullptr) shown_ = *next;
       next = nullptr;
     };
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr) {
+    Canvas canvas;
+    if (!GetCanvas(&canvas)) {
       adopt();
       drawn_valid_ = false;
       return;
     }
-    const bool new_surface = surface != surface_ || surface->w != surface_w_ || surface->h != surface_h_;
+    const bool new_surface = canvas.fresh;
     if (new_surface) {
-      surface_ = surface;
-      surface_w_ = surface->w;
-      surface_h_ = surface->h;
       drawn_valid_ = false;
       whole_window = true;
-      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));  // the borders
+      FillBlack(canvas);  // the borders
     }
     int top = 0, bottom = 0;  // the window rows drawn
-    if (shown_.width > 0 && surface->format->BytesPerPixel == 4) {
-      const SDL_Rect dst = Letterbox(surface->w, surface->h);
-      if (new_surface || dst.w != dst_.w || dst.h != dst_.h || shown_.width != columns_for_) {
-        if (!new_surface) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_Surface* const surface = canvas.surface;  // to lock, where SDL's needs it
+    if (shown_.width > 0 && canvas.format->BytesPerPixel == 4) {
+      const SDL_Rect dst = Letterbox(canvas.w, canvas.h);
+      if (new_surface || dst.w != dst_.w || dst.h != dst_.h || shown_.width != columns_for_ ||
+          shown_.height != rows_for_) {
+        if (!new_surface) FillBlack(canvas);
         whole_window = true;
         drawn_valid_ = false;
         dst_ = dst;
         columns_for_ = shown_.width;
+        rows_for_ = shown_.height;
         column_.resize(static_cast<size_t>(std::max(0, dst.w)));
-        first_column_.assign(static_cast<size_t>(shown_.width) + 1, dst.w);
-        for (int x = dst.w - 1; x >= 0; --x) {
-          column_[x] = static_cast<int>(int64_t{x} * shown_.width / dst.w);
-          first_column_[column_[x]] = x;
-        }
-        for (int i = shown_.width - 1; i >= 0; --i) first_column_[i] = std::min(first_column_[i], first_column_[i + 1]);
+        for (int x = 0; x < dst.w; ++x) column_[x] = static_cast<int>(int64_t{x} * shown_.width / dst.w);
+        FirstOfEach(shown_.width, dst.w, &first_column_);
+        FirstOfEach(shown_.height, dst.h, &first_row_);
         repeat_ = dst.w % shown_.width == 0 ? dst.w / shown_.width : 0;
         span_colours_.resize(static_cast<size_t>(shown_.width));
       }
       if (!drawn_valid_) adopt();  // the whole picture is drawn from shown_
       const bool draw = next != nullptr || !drawn_valid_;
       drawn_valid_ = false;
-      if (draw && SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+      const bool lock = surface != nullptr && SDL_MUSTLOCK(surface);
+      if (draw && lock && SDL_LockSurface(surface) != 0) {
         adopt();
         return;
       }
       std::array<uint32_t, 256> colour;
-      if (draw) MapColours(surface->format, &colour);
+      if (draw) MapColours(canvas.format, &colour);
       // Locals, so the compiler knows the writes to the surface alias none of the inputs.
-      auto* const base = static_cast<uint8_t*>(surface->pixels);
+      uint8_t* const base = canvas.pixels;
       const uint8_t* const pixels = next != nullptr ? next->pixels.data() : shown_.pixels.data();
       uint8_t* const before = next != nullptr ? shown_.pixels.data() : nullptr;
       const int height = dst_.h, frame_w = shown_.width, frame_h = shown_.height;
-      const ptrdiff_t pitch = surface->pitch;
+      const ptrdiff_t pitch = canvas.pitch;
       uint8_t* const first_row = base + dst_.y * pitch + dst_.x * ptrdiff_t{sizeof(uint32_t)};
       // Where the scan-out says what changed since shown_, only that is compared.
       const bool known = before != nullptr && next->HasChangesSince(shown_.serial);
       const int words = Frame::ChangeWords(frame_w);
       top = height;
-      int y = 0;
       for (int source_y = 0; draw && source_y < frame_h; ++source_y) {
         // Window rows y .. end - 1 show picture row source_y (none where the window is smaller).
-        int end = y;
-        while (end < height && static_cast<int>(int64_t{end} * frame_h / height) == source_y) ++end;
+        const int y = first_row_[source_y], end = first_row_[source_y + 1];
         const size_t row_at = static_cast<size_t>(source_y) * frame_w;
         auto* const row = reinterpret_cast<uint32_t*>(first_row + y * pitch);
         auto draw_stretch = [&](int c0, int c1) {
@@ -461,20 +551,27 @@ class SdlWindow final : public Window {
           top = std::min(top, y);
           bottom = end;
         }
-        y = end;
       }
-      if (draw && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+      if (draw && lock) SDL_UnlockSurface(surface);
       if (before != nullptr) shown_.serial = next->serial;  // shown_ has taken in all of next
       drawn_valid_ = true;  // the surface holds shown_ (Show)
     } else {
       adopt();
     }
     if (whole_window) {
-      SDL_UpdateWindowSurface(window_);
+      Send(canvas, nullptr);
     } else if (bottom > top) {
       const SDL_Rect band{dst_.x, dst_.y + top, dst_.w, bottom - top};
-      SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+      Send(canvas, &band);
     }
+  }
+
+  // For each of `count` picture columns (or rows) shown on `size` window ones by nearest pixel,
+  // the first window one showing it or a later one, and `size` at the end.
+  static void FirstOfEach(int count, int size, std::vector<int>* first) {
+    first->assign(static_cast<size_t>(count) + 1, size);
+    for (int x = size - 1; x >= 0; --x) (*first)[static_cast<size_t>(int64_t{x} * count / size)] = x;
+    for (int i = count - 1; i >= 0; --i) (*first)[i] = std::min((*first)[i], (*first)[i + 1]);
   }
 
   // Most stretches are short (a particle's old and new place): copied inline, 8 pixels at a
@@ -653,12 +750,14 @@ class SdlWindow final : public Window {
   bool aspect_;
   SDL_Window* window_ = nullptr;
   Frame shown_;                 // the frame on screen, drawn again after a resize
-  SDL_Surface* surface_ = nullptr;
-  int surface_w_ = 0, surface_h_ = 0;
+  SDL_Surface* canvas_surface_ = nullptr;  // SDL's window surface last drawn, or null: ours
+  int canvas_w_ = 0, canvas_h_ = 0;
   SDL_Rect dst_{0, 0, 0, 0};    // where the frame goes in the window
   int columns_for_ = 0;          // the frame width column_ was made for
   std::vector<int> column_;      // picture column of each window column
   std::vector<int> first_column_;  // first window column of each picture column (and the end)
+  int rows_for_ = 0;              // the frame height first_row_ was made for
+  std::vector<int> first_row_;    // first window row of each picture row (and the end)
   int repeat_ = 0;               // window columns per picture column when that is whole
   std::vector<uint32_t> span_colours_;  // a picture row's colours, at a scale not whole
   bool drawn_valid_ = false;      // the surface holds shown_ at dst_
@@ -668,7 +767,12 @@ class SdlWindow final : public Window {
   int texture_w_ = 0, texture_h_ = 0;
 #ifdef SDL_VIDEO_DRIVER_X11
   Display* x11_display_ = nullptr;
+  unsigned long x11_window_ = 0;  // its X window
 #endif
+#ifdef VGADEMOS_X11_IMAGE
+  std::unique_ptr<X11Image> image_;  // where the display can share memory with us
+#endif
+  SDL_PixelFormat* image_format_ = nullptr;
   int x11_fd_ = -1;  // the display connection, or -1: wait through SDL
   SDL_AudioDeviceID audio_ = 0;
   bool captured_ = false;
