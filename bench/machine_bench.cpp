@@ -15,6 +15,7 @@ pc::MachineConfig Quiet() {
   return c;
 }
 
+// Into the frame of the picture before, where nothing changed: compared, nothing copied.
 void BM_ScanoutMode13(benchmark::State& state) {
   pc::Machine m(Quiet());
   vga::StartUp();

@@ -31,7 +31,7 @@ void Vga::Scanout(const Memory& memory, Frame* frame) {
   frame->since = 0;
   switch (kind_) {
     case Kind::kText: ScanoutText(memory, frame); break;
-    case Kind::kPacked256: ScanoutPacked256(frame); break;
+    case Kind::kPacked256: ScanoutPacked256(frame, before); break;
     case Kind::kPlanar16: ScanoutPlanar(frame, before); break;
   }
   if (frame->since == 0) frame->changed.clear();
@@ -52,7 +52,7 @@ void Vga::FillPalette16(Frame* frame) const {
 
 // Chained or not (chain-4 only changes how the CPU reaches the planes), a 256-colour line is
 // the bytes of the four interleaved planes in order, four pixels per memory address.
-void Vga::ScanoutPacked256(Frame* frame) const {
+void Vga::ScanoutPacked256(Frame* frame, uint64_t before) {
   // The CRTC counts character addresses; doubleword (CRTC 0x14 bit 6) or word mode (CRTC 0x17
   // bit 6 clear) moves them onto every fourth or second memory address. Chained memory is held
   // packed (CPU address a at vram[a]), so there the doubleword step is already taken out.
@@ -64,26 +64,66 @@ void Vga::ScanoutPacked256(Frame* frame) const {
   // The offset register counts two character addresses per unit.
   const uint32_t stride = uint32_t{crtc.regs[0x13]} * 2;
   const uint32_t start = crtc.DisplayStart();
+  const ScanLayout layout{Kind::kPacked256, width_, height_, start, stride, shift, 0};
+  // Rows in one piece are compared with the picture before, still in the frame, as they are
+  // taken: what differs is copied and marked. Chained writes reach video memory directly, so
+  // comparing is what tells.
+  const bool compare = before != 0 && before == last_serial_ && layout == last_layout_;
+  const int words = Frame::ChangeWords(width_);
+  if (compare) frame->changed.assign(static_cast<size_t>(height_) * words, 0);
+  bool whole_rows = true;
   for (int y = 0; y < height_; ++y) {
     const uint32_t line = start + static_cast<uint32_t>(y) * stride;
     uint8_t* out = &frame->pixels[static_cast<size_t>(y) * width_];
     const uint32_t row = 4 * address(line);
     if (shift == 0 && row + width_ <= kVramBytes) {
-      std::copy_n(&vram_[row], width_, out);
+      if (!compare) {
+        std::copy_n(&vram_[row], width_, out);
+        continue;
+      }
+      uint64_t* const changed = &frame->changed[static_cast<size_t>(y) * words];
+      const uint8_t* const from = &vram_[row];
+      auto word = [](const uint8_t* p) {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+      };
+      const int groups = width_ / 8;
+      for (int g = 0; g < groups; ++g) {
+        // Four groups at once where nothing changed, as in most of a picture.
+        if (g + 4 <= groups && ((word(from + 8 * g) ^ word(out + 8 * g)) | (word(from + 8 * g + 8) ^ word(out + 8 * g + 8)) |
+                                (word(from + 8 * g + 16) ^ word(out + 8 * g + 16)) |
+                                (word(from + 8 * g + 24) ^ word(out + 8 * g + 24))) == 0) {
+          g += 3;
+          continue;
+        }
+        if (word(from + 8 * g) == word(out + 8 * g)) continue;
+        std::memcpy(out + 8 * g, from + 8 * g, 8);
+        changed[g / 64] |= uint64_t{1} << (g % 64);
+      }
+      if (groups * 8 < width_ && std::memcmp(from + 8 * groups, out + 8 * groups, width_ - 8 * groups) != 0) {
+        std::memcpy(out + 8 * groups, from + 8 * groups, width_ - 8 * groups);
+        changed[groups / 64] |= uint64_t{1} << (groups % 64);
+      }
       continue;
     }
+    whole_rows = false;
     for (int x = 0; x < width_; x += 4) {  // spaced out, or wrapping round the end of memory
       const uint32_t a = 4 * address(line + static_cast<uint32_t>(x) / 4);
       for (int p = 0; p < 4 && x + p < width_; ++p) out[x + p] = vram_[a + p];
     }
   }
+  if (compare && whole_rows) frame->since = before;
+  last_layout_ = layout;
+  last_serial_ = frame->serial;
+  writes_tracked_ = false;  // written_ tells nothing of these modes
   frame->palette = dac.rgb;
 }
 
 // A line starts at display start + y * offset (in plane bytes; the offset register counts
 // words), shifted left by the pixel panning: the line shows pixels pan .. pan + width - 1 of it.
 void Vga::ScanoutPlanar(Frame* frame, uint64_t before) {
-  const PlanarLayout layout{width_, height_, crtc.DisplayStart(), uint32_t{crtc.regs[0x13]} * 2,
+  const ScanLayout layout{Kind::kPlanar16, width_, height_, crtc.DisplayStart(), uint32_t{crtc.regs[0x13]} * 2,
                             // Values 8..15 shift as their low three bits in the 8-dot graphics modes.
                             attribute.regs[0x13] & 7, static_cast<uint8_t>(attribute.regs[0x12] & 0x0F)};
   const uint32_t stride = layout.stride, start = layout.start;

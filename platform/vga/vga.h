@@ -165,7 +165,7 @@ class Vga {
     return (gc[5] & 3) == 0 && (gc[1] & 0x0F) == 0 && gc[3] == 0 && gc[8] == 0xFF;
   }
   void ScanoutText(const Memory& memory, Frame* frame) const;
-  void ScanoutPacked256(Frame* frame) const;
+  void ScanoutPacked256(Frame* frame, uint64_t before);
   void ScanoutPlanar(Frame* frame, uint64_t before);  // before: the frame's serial until now
   void FillPalette16(Frame* frame) const;
 
@@ -173,21 +173,22 @@ class Vga {
   void MarkWritten(uint32_t plane_offset) {
     written_[plane_offset >> 6] |= uint64_t{1} << (plane_offset & 63);
   }
-  // What a planar picture depends on besides the planes (and the palette, made anew each time).
-  struct PlanarLayout {
+  // What a picture depends on besides video memory (and the palette, made anew each time).
+  struct ScanLayout {
+    Kind kind = Kind::kText;
     int width = 0, height = 0;
     uint32_t start = 0, stride = 0;
     int pan = 0;
     uint8_t enable = 0;
-    bool operator==(const PlanarLayout&) const = default;
+    bool operator==(const ScanLayout&) const = default;
   };
 
   std::vector<uint8_t> vram_;
   std::vector<uint64_t> written_ = std::vector<uint64_t>(kVramBytes / 4 / 64);
-  // Every write since the last planar scan-out is in written_, and that scan-out made picture
-  // last_serial_ with last_layout_.
+  // The last scan-out made picture last_serial_ with last_layout_; when planar, every write
+  // since is in written_.
   bool writes_tracked_ = false;
-  PlanarLayout last_layout_;
+  ScanLayout last_layout_;
   uint64_t last_serial_ = 0;
   std::array<uint8_t, 4> latch_{};
   uint8_t segment_select_ = 0;  // 0x3CD: write bank bits 0..3, read bank bits 4..7

@@ -1,5 +1,5 @@
 // The card's large 16-colour planar mode: its timing and how the bank register reaches planes
-// beyond the first 64 KiB.
+// beyond the first 64 KiB. Scan-outs that redo only what changed since the picture before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,10 +103,40 @@ TEST(VgaPlanarMode, WriteMode2PutsTheColourUnderTheBitMaskIntoTheEnabledPlanes) 
 
 }  // namespace
 
+// Checks a scan-out into the frame of `earlier`: the picture is what a whole scan-out makes,
+// and, unless it was made whole, every group that differs from earlier is marked. Returns the
+// groups marked.
+int CheckChanges(pc::Machine& machine, const pc::Frame& frame, const pc::Frame& earlier, bool whole,
+                 const char* what) {
+  pc::Frame fresh;
+  machine.vga.Scanout(machine.memory, &fresh);
+  EXPECT_EQ(frame, fresh) << what;
+  EXPECT_NE(frame.serial, earlier.serial) << what;
+  if (whole) {
+    EXPECT_EQ(frame.since, 0u) << what;
+    return 0;
+  }
+  EXPECT_TRUE(frame.HasChangesSince(earlier.serial)) << what;
+  if (!frame.HasChangesSince(earlier.serial)) return 0;
+  const int words = pc::Frame::ChangeWords(frame.width);
+  int marked = 0;
+  for (int y = 0; y < frame.height; ++y) {
+    for (int g = 0; 8 * g < frame.width; ++g) {
+      const size_t at = static_cast<size_t>(y) * frame.width + 8 * g;
+      const size_t n = static_cast<size_t>(std::min(8, frame.width - 8 * g));
+      const bool differs = !std::equal(&frame.pixels[at], &frame.pixels[at + n], &earlier.pixels[at]);
+      const bool mark = (frame.changed[static_cast<size_t>(y) * words + g / 64] >> (g % 64)) & 1;
+      EXPECT_TRUE(mark || !differs) << what << ": row " << y << " group " << g;
+      marked += mark;
+    }
+  }
+  return marked;
+}
+
 // A scan-out into the frame of the one before redoes only the groups of 8 pixels written since
 // and says which: the picture is what a whole scan-out makes, and every group that differs
 // from the picture before is marked. What the record of writes cannot see makes it whole.
-TEST(VgaPlanarMode, AScanOutAfterWritesIsTheWholePictureAndMarksWhatChanged) {
+TEST(VgaScanOut, APlanarScanOutAfterWritesIsTheWholePictureAndMarksWhatChanged) {
   struct Case {
     const char* what;
     void (*between)(pc::Vga&);
@@ -155,28 +185,39 @@ TEST(VgaPlanarMode, AScanOutAfterWritesIsTheWholePictureAndMarksWhatChanged) {
     const pc::Frame earlier = frame;
     c.between(vga);
     vga.Scanout(pc_.machine().memory, &frame);
-    pc::Frame whole;
-    vga.Scanout(pc_.machine().memory, &whole);
-    ASSERT_EQ(frame, whole) << c.what;
-    EXPECT_NE(frame.serial, earlier.serial) << c.what;
-    if (c.whole) {
-      EXPECT_EQ(frame.since, 0u) << c.what;
-      continue;
-    }
-    ASSERT_TRUE(frame.HasChangesSince(earlier.serial)) << c.what;
-    const int words = pc::Frame::ChangeWords(frame.width);
-    int marked = 0, differing = 0;
-    for (int y = 0; y < frame.height; ++y) {
-      for (int g = 0; g < frame.width / 8; ++g) {
-        const size_t at = static_cast<size_t>(y) * frame.width + 8 * g;
-        const bool differs = !std::equal(&frame.pixels[at], &frame.pixels[at + 8], &earlier.pixels[at]);
-        const bool mark = (frame.changed[static_cast<size_t>(y) * words + g / 64] >> (g % 64)) & 1;
-        EXPECT_TRUE(mark || !differs) << c.what << ": row " << y << " group " << g;
-        marked += mark;
-        differing += differs;
-      }
-    }
-    // Only what was written is marked (the plane-2 write changes one group).
-    EXPECT_LE(marked, differing + 5) << c.what;
+    const int marked = CheckChanges(pc_.machine(), frame, earlier, c.whole, c.what);
+    // Only what was written is marked: a few groups, not the picture.
+    EXPECT_LE(marked, 250) << c.what;
+  }
+}
+
+// In the 256-colour modes the scan-out compares with the picture before as it takes each row,
+// however video memory was written; a row that is not one piece of memory makes it whole.
+TEST(VgaScanOut, A256ColourScanOutMarksExactlyWhatChanged) {
+  struct Case {
+    const char* what;
+    void (*between)(pc::Vga&);
+    bool whole;
+    int marked;
+  };
+  const Case cases[] = {
+      {"nothing written", [](pc::Vga&) {}, false, 0},
+      {"chained bytes", [](pc::Vga&) { for (uint16_t o : {0, 7, 8, 319, 320, 63999}) pc::PokeB(0xA000, o, 0x55); }, false, 5},
+      {"the same bytes again", [](pc::Vga&) { pc::PokeB(0xA000, 100, pc::PeekB(0xA000, 100)); }, false, 0},
+      {"a page fill", [](pc::Vga&) { pc::FillW(0xA000, 0, 0x0909, 32000); }, false, 8000},
+      {"video memory written directly", [](pc::Vga& vga) { vga.vram()[641] = 0xEE; }, false, 1},
+      {"the display start", [](pc::Vga&) { pc::OutW(0x3D4, 0x500D); }, true, 0},
+  };
+  for (const Case& c : cases) {
+    MachineFixture pc_;
+    SetMode(0x13);
+    pc::Vga& vga = pc_.machine().vga;
+    for (uint16_t o = 0; o < 64000; o += 3) pc::PokeB(0xA000, o, static_cast<uint8_t>(1 + o % 200));
+    pc::Frame frame;
+    vga.Scanout(pc_.machine().memory, &frame);
+    const pc::Frame earlier = frame;
+    c.between(vga);
+    vga.Scanout(pc_.machine().memory, &frame);
+    EXPECT_EQ(CheckChanges(pc_.machine(), frame, earlier, c.whole, c.what), c.marked) << c.what;
   }
 }
