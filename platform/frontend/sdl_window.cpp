@@ -302,7 +302,7 @@ class SdlWindow final : public Window {
     if (image_ != nullptr) {
       int w = 0, h = 0;
       SDL_GetWindowSize(window_, &w, &h);
-      const bool fresh = w != image_->width() || h != image_->height() || canvas_w_ != w || canvas_h_ != h;
+      const bool fresh = canvas_surface_ != nullptr || canvas_w_ != w || canvas_h_ != h;
       if (image_->Resize(w, h)) {
         *canvas = Canvas{image_->pixels(), image_->pitch(), w, h, image_format_, nullptr, fresh};
         canvas_w_ = w;
@@ -325,7 +325,7 @@ class SdlWindow final : public Window {
     return true;
   }
 
-  // Sends the canvas's rows y .. y + h - 1 between columns x .. x + w - 1 to the display.
+  // Sends `rect` of the canvas (all of it without one) to the display.
   void Send(const Canvas& canvas, const SDL_Rect* rect) {
 #ifdef VGADEMOS_X11_IMAGE
     if (canvas.surface == nullptr && image_ != nullptr) {

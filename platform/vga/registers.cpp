@@ -27,7 +27,12 @@ void Vga::WritePort(uint16_t port, uint8_t v) {
     case 0x3C0: attribute.Write(v); break;
     case 0x3C2: misc_output = v; break;
     case 0x3C4: sequencer.index = v & 0x07; break;
-    case 0x3C5: sequencer.regs[sequencer.index] = v; break;
+    case 0x3C5:
+      // Chained, writes go straight into video memory (ChainedWriteBank), past the record of
+      // what was written.
+      if (sequencer.index == 4 && (v & 0x08)) writes_tracked_ = false;
+      sequencer.regs[sequencer.index] = v;
+      break;
     case 0x3C6: dac.pel_mask = v; break;
     case 0x3C7: dac.ReadIndex(v); break;
     case 0x3C8: dac.WriteIndex(v); break;

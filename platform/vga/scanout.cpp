@@ -147,7 +147,8 @@ void Vga::ScanoutPlanar(Frame* frame, uint64_t before) {
 
   // The picture before is still in the frame: only the groups written since are made again,
   // and they are what changed.
-  if (direct && writes_tracked_ && before != 0 && before == last_serial_ && layout == last_layout_) {
+  if (direct && writes_tracked_ && !sequencer.chain4() && before != 0 && before == last_serial_ &&
+      layout == last_layout_) {
     const int words = Frame::ChangeWords(width_);
     frame->changed.assign(static_cast<size_t>(height_) * words, 0);
     for (int y = 0; y < height_; ++y) {

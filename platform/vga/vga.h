@@ -117,9 +117,7 @@ class Vga {
   // Where a chained window write lands: video memory of the write bank (offset added by the
   // caller), or null when the window goes through the planes.
   uint8_t* ChainedWriteBank() {
-    if (!sequencer.chain4()) return nullptr;
-    writes_tracked_ = false;  // writes through the pointer pass the record of what was written
-    return &vram_[uint32_t{write_bank()} << 16];
+    return sequencer.chain4() ? &vram_[uint32_t{write_bank()} << 16] : nullptr;
   }
 
   // INT 10h AH = 0. Returns false for a mode we do not know (nothing changes then).
@@ -134,8 +132,9 @@ class Vga {
   int64_t NextRetraceNs(int64_t now_ns) const;
   double refresh_hz() const;
 
-  // What the monitor shows now. `memory` holds the text screen at B800. Given the frame of the
-  // scan-out before, the 16-colour modes redo only what was written since.
+  // What the monitor shows now. `memory` holds the text screen at B800. Into the frame of the
+  // scan-out before, the graphics modes make again only what changed and mark it there
+  // (Frame::changed).
   void Scanout(const Memory& memory, Frame* frame);
 
   // Direct access for tests and scan-out.
@@ -169,33 +168,35 @@ class Vga {
   void ScanoutPlanar(Frame* frame, uint64_t before);  // before: the frame's serial until now
   void FillPalette16(Frame* frame) const;
 
-  // The plane offsets written since the last planar scan-out, a bit each.
+  // The plane offsets written since the last planar scan-out, a bit each (16 colours only: the
+  // 256-colour scan-out compares).
   void MarkWritten(uint32_t plane_offset) {
-    written_[plane_offset >> 6] |= uint64_t{1} << (plane_offset & 63);
+    if (kind_ == Kind::kPlanar16) written_[plane_offset >> 6] |= uint64_t{1} << (plane_offset & 63);
   }
+  void MarkWritten(uint32_t first, uint32_t count);  // first .. first + count - 1
   // What a picture depends on besides video memory (and the palette, made anew each time).
   struct ScanLayout {
     Kind kind = Kind::kText;
     int width = 0, height = 0;
     uint32_t start = 0, stride = 0;
-    int pan = 0;
-    uint8_t enable = 0;
+    int pan = 0;         // the pixel panning (16 colours) or the address shift (256 colours)
+    uint8_t enable = 0;  // the colour planes shown (16 colours)
     bool operator==(const ScanLayout&) const = default;
   };
 
   std::vector<uint8_t> vram_;
-  std::vector<uint64_t> written_ = std::vector<uint64_t>(kVramBytes / 4 / 64);
-  // The last scan-out made picture last_serial_ with last_layout_; when planar, every write
-  // since is in written_.
-  bool writes_tracked_ = false;
-  ScanLayout last_layout_;
-  uint64_t last_serial_ = 0;
   std::array<uint8_t, 4> latch_{};
   uint8_t segment_select_ = 0;  // 0x3CD: write bank bits 0..3, read bank bits 4..7
   uint8_t mode_ = 3;
   Kind kind_ = Kind::kText;
   int width_ = 720, height_ = 400;
   VideoTiming timing_;
+  std::vector<uint64_t> written_ = std::vector<uint64_t>(kVramBytes / 4 / 64);
+  // The last scan-out made picture last_serial_ with last_layout_; when planar, every write
+  // since is in written_.
+  bool writes_tracked_ = false;
+  ScanLayout last_layout_;
+  uint64_t last_serial_ = 0;
 };
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 // controller (write modes 0..3, read modes 0 and 1).
 #include "platform/vga/vga.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -135,13 +136,23 @@ void Vga::WriteWindowBlock(uint16_t offset, const uint8_t* data, uint32_t n) {
   for (uint32_t i = 0; i < n; ++i) WriteWindow(static_cast<uint16_t>(offset + i), data[i]);
 }
 
+void Vga::MarkWritten(uint32_t first, uint32_t count) {
+  if (kind_ != Kind::kPlanar16) return;
+  // A word at a time: a page clear marks 32000 offsets.
+  for (uint32_t at = first, end = first + count; at < end;) {
+    const uint32_t bit = at & 63, n = std::min<uint32_t>(64 - bit, end - at);
+    written_[at >> 6] |= (n == 64 ? ~uint64_t{0} : ((uint64_t{1} << n) - 1)) << bit;
+    at += n;
+  }
+}
+
 void Vga::FillWindowW(uint16_t offset, uint16_t v, uint32_t count) {
   // The unchained mode's page clear: both bytes of each word into every plane the map mask
   // selects, a plane's bytes lying four apart in vram.
   if (!sequencer.chain4() && PlainPlaneWrite()) {
     const uint8_t lo = static_cast<uint8_t>(v & 0xFF), hi = static_cast<uint8_t>(v >> 8);
     const uint32_t first = PlaneOffset(offset);
-    for (uint32_t i = 0; i < 2 * count; ++i) MarkWritten(first + i);
+    MarkWritten(first, 2 * count);
     const uint8_t planes = sequencer.map_mask();
     if (planes == 0x0F && lo == hi) {  // all planes, one byte: the block is one run of vram
       std::memset(&vram_[4 * first], lo, 8 * count);

@@ -263,30 +263,39 @@ class SleepRecorder : public pc::Host {
     if (picture_due && retraces.empty() && deadline_ns > m.vga.NextRetraceNs(m.now_ns())) slept_past_picture = true;
     return false;
   }
+  void Forget() {
+    deadlines.clear();
+    sleeps.clear();
+    retraces.clear();
+    sleeps_before_retrace.clear();
+  }
   std::vector<int64_t> deadlines, sleeps, retraces;
   std::vector<size_t> sleeps_before_retrace;
   bool picture_due = false;
   bool slept_past_picture = false;
 };
 
+// A real-time machine in mode 0x13 whose host notes its sleeps.
+struct RecordedRun {
+  RecordedRun() : machine(RealTimeRun::Config(&host)) {
+    pc::Registers r{};
+    r.ax = 0x13;
+    pc::Interrupt(0x10, r);
+  }
+  SleepRecorder host;
+  pc::Machine machine;
+};
+
 // A program in a timed wait draws nothing until it ends: the picture of the retrace within the
 // wait goes up at once, and the machine sleeps through to the end of the wait in one go. The
 // retraces come in order, each once.
 TEST(MachineRealTime, AWaitShowsThePictureOfItsRetraceAtOnceAndSleepsToItsEnd) {
-  SleepRecorder host;
-  pc::MachineConfig config;
-  config.clock_mode = pc::Clock::Mode::kReal;
-  config.host = &host;
-  pc::Machine machine(config);
-  pc::Registers r{};
-  r.ax = 0x13;
-  pc::Interrupt(0x10, r);
+  RecordedRun run;
+  SleepRecorder& host = run.host;
+  pc::Machine& machine = run.machine;
   machine.Wait(20'000'000);  // the mode's own picture shown
   pc::PokeB(0xA000, 0, 1);
-  host.retraces.clear();
-  host.sleeps_before_retrace.clear();
-  host.deadlines.clear();
-  host.sleeps.clear();
+  host.Forget();
   const int64_t start = machine.now_ns();
   machine.Wait(100'000'000);
   ASSERT_FALSE(host.retraces.empty());
@@ -297,23 +306,15 @@ TEST(MachineRealTime, AWaitShowsThePictureOfItsRetraceAtOnceAndSleepsToItsEnd) {
   for (size_t i = 1; i < host.retraces.size(); ++i)
     EXPECT_EQ(host.retraces[i], machine.vga.NextRetraceNs(host.retraces[i - 1])) << i;
   // With nothing new to show, a wait does not show ahead.
-  host.retraces.clear();
-  host.sleeps.clear();
-  host.sleeps_before_retrace.clear();
+  host.Forget();
   machine.Wait(30'000'000);
   ASSERT_FALSE(host.retraces.empty());
   EXPECT_EQ(host.sleeps_before_retrace.front(), 1u);
 }
 
 TEST(MachineRealTime, AProgramWatchingOnlyTheKeyboardSleepsUntilInputOnceItsPictureIsShown) {
-  SleepRecorder host;
-  pc::MachineConfig config;
-  config.clock_mode = pc::Clock::Mode::kReal;
-  config.host = &host;
-  pc::Machine machine(config);
-  pc::Registers r{};
-  r.ax = 0x13;
-  pc::Interrupt(0x10, r);
+  RecordedRun run;
+  SleepRecorder& host = run.host;
   constexpr int64_t kFrameNs = 14'300'000;  // a retrace edge comes at least this often
   auto spin = [&](bool retrace_too) {
     host.sleeps.clear();
@@ -563,12 +564,9 @@ TEST(MachineRealTime, ASpinWakesOnlyForWhatItPolls) {
       {"keyboard with a tone", [] { (void)pc::PeekW(0x40, 0x1A); }, 71, 69, ToneOn},
   };
   for (const Case& c : cases) {
-    SleepRecorder host;
-    pc::MachineConfig config;
-    config.clock_mode = pc::Clock::Mode::kReal;
-    config.host = &host;
-    pc::Machine machine(config);
-    SetMode13();
+    RecordedRun run;
+    SleepRecorder& host = run.host;
+    pc::Machine& machine = run.machine;
     if (c.setup) c.setup();
     pc::PokeB(0xA000, 0, 1);  // a new picture: shown at the next retrace, whatever is polled
     host.retraces.clear();
