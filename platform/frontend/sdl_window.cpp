@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/frame.h"
-#include "platform/frontend/changes.h"
+#include "platform/changes.h"
 #include "platform/frontend/keymap.h"
 #include "platform/frontend/window.h"
 #ifdef VGADEMOS_X11_IMAGE

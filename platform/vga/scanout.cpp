@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/changes.h"
 #include "platform/memory.h"
 #include "platform/vga/vga.h"
 
@@ -82,29 +83,9 @@ void Vga::ScanoutPacked256(Frame* frame, uint64_t before) {
         continue;
       }
       uint64_t* const changed = &frame->changed[static_cast<size_t>(y) * words];
-      const uint8_t* const from = &vram_[row];
-      auto word = [](const uint8_t* p) {
-        uint64_t w;
-        std::memcpy(&w, p, sizeof w);
-        return w;
-      };
-      const int groups = width_ / 8;
-      for (int g = 0; g < groups; ++g) {
-        // Four groups at once where nothing changed, as in most of a picture.
-        if (g + 4 <= groups && ((word(from + 8 * g) ^ word(out + 8 * g)) | (word(from + 8 * g + 8) ^ word(out + 8 * g + 8)) |
-                                (word(from + 8 * g + 16) ^ word(out + 8 * g + 16)) |
-                                (word(from + 8 * g + 24) ^ word(out + 8 * g + 24))) == 0) {
-          g += 3;
-          continue;
-        }
-        if (word(from + 8 * g) == word(out + 8 * g)) continue;
-        std::memcpy(out + 8 * g, from + 8 * g, 8);
-        changed[g / 64] |= uint64_t{1} << (g % 64);
-      }
-      if (groups * 8 < width_ && std::memcmp(from + 8 * groups, out + 8 * groups, width_ - 8 * groups) != 0) {
-        std::memcpy(out + 8 * groups, from + 8 * groups, width_ - 8 * groups);
-        changed[groups / 64] |= uint64_t{1} << (groups % 64);
-      }
+      ForEachChange(&vram_[row], out, width_, [changed](int c0, int c1) {
+        for (int g = c0 / 8; g < (c1 + 7) / 8; ++g) changed[g / 64] |= uint64_t{1} << (g % 64);
+      });
       continue;
     }
     whole_rows = false;

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "platform/frame.h"
-#include "platform/frontend/changes.h"
+#include "platform/changes.h"
 #include "platform/frontend/png_writer.h"
 
 namespace {
 
-using pc::frontend::ForEachChange;
-using pc::frontend::ForEachChangeIn;
+using pc::ForEachChange;
+using pc::ForEachChangeIn;
 
 // Rows of several widths (a tail shorter than a chunk included) with changes scattered, packed
 // and at the ends: the stretches cover every changed pixel, never a whole chunk that did not

@@ -1,11 +1,12 @@
 #pragma once
-// Finding what changed between two pictures, so that only that is drawn and sent.
+// Finding what changed between two pictures: the scan-out marks it, the window draws and sends
+// only that.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-namespace pc::frontend {
+namespace pc {
 
 // Calls run(c0, c1) for each stretch of pixels c0 .. c1 - 1 of a row where now differs from
 // before, and copies the stretch into before; without before, the whole row is one stretch.
@@ -82,4 +83,4 @@ bool ForEachChangeIn(const uint64_t* groups, int words, const uint8_t* now, uint
   return any;
 }
 
-}  // namespace pc::frontend
+}  // namespace pc
