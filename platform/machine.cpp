@@ -73,7 +73,7 @@ void Machine::Out(uint16_t port, uint8_t v) {
   if (port_trace) port_trace->push_back({port, v, false});
   if (vga.OwnsPort(port)) {
     vga.WritePort(port, v);
-    RefreshChainedWindow();  // the bank register, chain-4
+    if (port == 0x3C5 || port == 0x3CD) RefreshChainedWindow();  // chain-4, the bank register
   } else if (Pit::OwnsPort(port)) {
     clock.Update();
     pit.Write(port, v, clock.now_ns());

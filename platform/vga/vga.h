@@ -157,6 +157,7 @@ class Vga {
  private:
   int64_t FrameClock(int64_t now_ns) const;  // dots since the start of the current frame
   uint32_t PlaneOffset(uint16_t window_offset) const;
+  [[gnu::noinline]] void WritePlanes(uint32_t plane_offset, uint8_t v);  // the rarer write modes
   // Write mode 0 without set/reset, rotation, logical function or bit mask: through the planes
   // a byte goes as it is into every plane the map mask selects.
   bool PlainPlaneWrite() const {

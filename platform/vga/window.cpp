@@ -42,7 +42,7 @@ uint32_t Vga::PlaneOffset(uint16_t window_offset) const {
 uint8_t Vga::ReadWindow(uint16_t offset) {
   if (sequencer.chain4()) return vram_[(uint32_t{read_bank()} << 16) | offset];
   const uint32_t po = ((uint32_t{read_bank()} << 16) | offset) & (kVramBytes / 4 - 1);
-  for (int p = 0; p < 4; ++p) latch_[p] = vram_[4 * po + p];
+  std::memcpy(latch_.data(), &vram_[4 * po], 4);
   const auto& gc = graphics.regs;
   if ((gc[5] & 0x08) == 0) return latch_[gc[4] & 3];
   // Read mode 1: bits where every plane not ignored by "colour don't care" matches.
@@ -73,23 +73,13 @@ void Vga::WriteWindow(uint16_t offset, uint8_t v) {
   }
   const uint32_t po = PlaneOffset(offset);
   MarkWritten(po);
-  // The unchained 256-colour mode's plain write.
-  if (PlainPlaneWrite()) {
-    const uint8_t planes = sequencer.map_mask();
-    for (int p = 0; p < 4; ++p)
-      if ((planes >> p) & 1) vram_[4 * po + p] = v;
-    return;
-  }
   const auto& gc = graphics.regs;
-  const uint8_t mode = gc[5] & 3;
-  const uint8_t function = (gc[3] >> 3) & 3;
-  uint8_t mask = gc[8];
   // Write mode 2 replacing, how a 16-colour graphics library draws: each plane takes its colour
-  // bit where the bit mask is set and keeps its latch elsewhere.
-  // The four planes of an offset are four neighbouring bytes: worked as one word.
-  if (mode == 2 && function == 0) {
-    const uint32_t colour = kPlaneBytes[v & 0x0F], enabled = kPlaneBytes[sequencer.map_mask() & 0x0F];
-    const uint32_t bits = mask * 0x01010101u;
+  // bit where the bit mask is set and keeps its latch elsewhere. The four planes of an offset
+  // are four neighbouring bytes: worked as one word.
+  if ((gc[5] & 3) == 2 && (gc[3] & 0x18) == 0) {
+    const uint32_t colour = kPlaneBytes[v & 0x0F], enabled = kPlaneBytes[sequencer.map_mask()];
+    const uint32_t bits = gc[8] * 0x01010101u;
     uint32_t latch, cell;
     std::memcpy(&latch, latch_.data(), 4);
     std::memcpy(&cell, &vram_[4 * po], 4);
@@ -97,6 +87,22 @@ void Vga::WriteWindow(uint16_t offset, uint8_t v) {
     std::memcpy(&vram_[4 * po], &cell, 4);
     return;
   }
+  // The unchained 256-colour mode's plain write.
+  if (PlainPlaneWrite()) {
+    const uint8_t planes = sequencer.map_mask();
+    for (int p = 0; p < 4; ++p)
+      if ((planes >> p) & 1) vram_[4 * po + p] = v;
+    return;
+  }
+  WritePlanes(po, v);
+}
+
+// Every other write mode and function, a plane at a time.
+void Vga::WritePlanes(uint32_t po, uint8_t v) {
+  const auto& gc = graphics.regs;
+  const uint8_t mode = gc[5] & 3;
+  const uint8_t function = (gc[3] >> 3) & 3;
+  uint8_t mask = gc[8];
   const uint8_t rotated = Rotate(v, gc[3]);
   if (mode == 3) mask &= rotated;
   for (int p = 0; p < 4; ++p) {
