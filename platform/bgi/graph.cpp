@@ -35,13 +35,14 @@ struct State {
   bool latches_blank = false;         // the last byte read was 0 in every plane
   // Per page the window offsets written since it was last cleared, each once.
   std::array<std::vector<uint16_t>, kMaxPages> written;
-  std::vector<uint8_t> is_written = std::vector<uint8_t>(0x10000);
+  // A bit per offset: a byte each would be 64 KiB for the cache to hold besides the page.
+  std::array<uint64_t, 0x10000 / 64> is_written{};
 };
 State g;
 
 void Forget() {
   for (auto& page : g.written) {
-    for (uint16_t o : page) g.is_written[o] = 0;
+    for (uint16_t o : page) g.is_written[o / 64] = 0;
     page.clear();
   }
 }
@@ -61,9 +62,11 @@ void SetBitMask(uint8_t mask) {
 
 // Pixels `bits` of the byte at `offset` in colour `colour`.
 void WriteBits(uint16_t offset, uint8_t bits, uint8_t colour) {
-  const bool blank = !g.is_written[offset];  // 0 in every plane
+  uint64_t& word = g.is_written[offset / 64];
+  const uint64_t bit = uint64_t{1} << (offset % 64);
+  const bool blank = (word & bit) == 0;  // 0 in every plane
   if (blank) {
-    g.is_written[offset] = 1;
+    word |= bit;
     g.written[g.active_page].push_back(offset);
   }
   SetBitMask(bits);
@@ -86,9 +89,7 @@ class PixelRun {
  public:
   explicit PixelRun(uint8_t colour) : colour_(colour) {}
   ~PixelRun() { Flush(); }
-  void Add(int32_t x, int32_t y) {
-    const uint16_t offset = static_cast<uint16_t>(RowOffset(y) + x / 8);
-    const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+  void Add(uint16_t offset, uint8_t bit) {
     if (bits_ != 0 && offset != offset_) Flush();
     offset_ = offset;
     bits_ |= bit;
@@ -229,11 +230,15 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   const int32_t dx = std::abs(int32_t{x2} - x1), dy = -std::abs(int32_t{y2} - y1);
   const int32_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   int32_t err = dx + dy, x = x1, y = y1;
+  // Held in locals: the writes between the points may not change them.
+  const uint32_t width = static_cast<uint32_t>(g.mode.width), height = static_cast<uint32_t>(g.mode.height);
+  const uint32_t page = uint32_t{g.active_page} * g.mode.page_bytes, stride = g.mode.bytes_per_line;
   bool entered = false;
   PixelRun run(g.colour);
   for (;;) {
-    if (OnScreen(x, y)) {
-      run.Add(x, y);
+    if (static_cast<uint32_t>(x) < width && static_cast<uint32_t>(y) < height) {
+      run.Add(static_cast<uint16_t>(page + static_cast<uint32_t>(y) * stride + static_cast<uint32_t>(x) / 8),
+              static_cast<uint8_t>(0x80 >> (x & 7)));
       entered = true;
     } else if (entered) {
       break;
@@ -282,7 +287,7 @@ void ClearDevice() {
   std::vector<uint16_t>& written = g.written[g.active_page];
   for (uint16_t o : written) {
     pc::PokeB(kWindow, o, 0);
-    g.is_written[o] = 0;
+    g.is_written[o / 64] &= ~(uint64_t{1} << (o % 64));
   }
   written.clear();
 }
