@@ -47,7 +47,13 @@ std::string Str(int32_t value) { return std::to_string(value); }
 std::string Str(long double value, int width, int decimals) {
   width = std::clamp(width, 0, 255);
   decimals = std::clamp(decimals, 0, 18);
-  std::string text(static_cast<size_t>(std::snprintf(nullptr, 0, "%*.*Lf", width, decimals, value)), '\0');
+  // One formatting where the text fits the buffer (every number a program prints), a second
+  // into a string of the right size where it does not (a huge value or width).
+  char buffer[64];
+  const int n = std::snprintf(buffer, sizeof buffer, "%*.*Lf", width, decimals, value);
+  if (n < 0) return {};
+  if (static_cast<size_t>(n) < sizeof buffer) return std::string(buffer, static_cast<size_t>(n));
+  std::string text(static_cast<size_t>(n), '\0');
   std::snprintf(text.data(), text.size() + 1, "%*.*Lf", width, decimals, value);
   return text;
 }
