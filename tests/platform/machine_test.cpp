@@ -186,6 +186,21 @@ TEST(RunTime, RoundTruncAndFracAgreeWithTheLibraryAcrossTheRange) {
   }
 }
 
+TEST(RunTime, StrOfARealIsRightAlignedInItsWidthWithHalvesToEven) {
+  const struct {
+    long double value;
+    int width, decimals;
+    std::string text;
+  } cases[] = {{3.14159L, 7, 3, "  3.142"},
+               {-0.125L, 0, 2, "-0.12"},  // exactly a half: to even
+               {2.5L, 1, 0, "2"},
+               {-1234.5678L, 3, 1, "-1234.6"},  // wider than its width
+               {1.5L, 100, 1, std::string(97, ' ') + "1.5"},  // longer than any number
+               {1.5L, 1000, 1, std::string(252, ' ') + "1.5"},  // the width is at most 255
+               {1e30L, 0, 0, "1000000000000000000024696061952"}};  // the long double's own digits
+  for (const auto& c : cases) EXPECT_EQ(rt::Str(c.value, c.width, c.decimals), c.text) << c.text;
+}
+
 TEST(RunTime, OutOfRangeEndsTheProgramWithRunTimeError207) {
   MachineFixture pc_;
   const long double nan = std::numeric_limits<long double>::quiet_NaN();
