@@ -127,7 +127,7 @@ void Vga::ScanoutPlanar(Frame* frame, uint64_t before) {
   const int bytes = direct ? width_ / 8 : width_ / 8 + 1;
 
   // The picture before is still in the frame: only the groups written since are made again,
-  // and they are what changed.
+  // and those that differ are marked.
   if (direct && writes_tracked_ && !sequencer.chain4() && before != 0 && before == last_serial_ &&
       layout == last_layout_) {
     const int words = Frame::ChangeWords(width_);
@@ -148,9 +148,15 @@ void Vga::ScanoutPlanar(Frame* frame, uint64_t before) {
           b += std::countr_zero(bits);
           continue;
         }
+        // A group written back as it was (a page cleared and drawn again) is left unmarked:
+        // its pixels are on the cache line being written anyway.
         const uint64_t e = eight(at);
-        std::memcpy(out + static_cast<size_t>(b) * 8, &e, 8);
-        changed[b >> 6] |= uint64_t{1} << (b & 63);
+        uint64_t was;
+        std::memcpy(&was, out + static_cast<size_t>(b) * 8, 8);
+        if (e != was) {
+          std::memcpy(out + static_cast<size_t>(b) * 8, &e, 8);
+          changed[b >> 6] |= uint64_t{1} << (b & 63);
+        }
         ++b;
       }
     }

@@ -141,9 +141,22 @@ TEST(VgaScanOut, APlanarScanOutAfterWritesIsTheWholePictureAndMarksWhatChanged) 
     const char* what;
     void (*between)(pc::Vga&);
     bool whole;  // made whole: no record of changes
+    int most = 250;  // marked groups: only what was written, not the picture
   };
   const Case cases[] = {
-      {"nothing written", [](pc::Vga&) {}, false},
+      {"nothing written", [](pc::Vga&) {}, false, 0},
+      {"bytes cleared and drawn again as they were",
+       [](pc::Vga&) {
+         for (uint16_t o : {0, 4000, 38399}) {
+           pc::OutW(0x3CE, 0x0005);
+           (void)pc::PeekB(0xA000, o);  // the latches hold the byte
+           pc::PokeB(0xA000, o, 0);     // write mode 0, all planes: cleared
+           pc::OutW(0x3CE, 0x0105);
+           pc::PokeB(0xA000, o, 0);  // write mode 1: the latches go back
+           pc::OutW(0x3CE, 0x0005);
+         }
+       },
+       false, 0},
       {"write mode 2 under a bit mask",
        [](pc::Vga&) {
          pc::OutW(0x3CE, 0x0205);
@@ -185,9 +198,7 @@ TEST(VgaScanOut, APlanarScanOutAfterWritesIsTheWholePictureAndMarksWhatChanged) 
     const pc::Frame earlier = frame;
     c.between(vga);
     vga.Scanout(pc_.machine().memory, &frame);
-    const int marked = CheckChanges(pc_.machine(), frame, earlier, c.whole, c.what);
-    // Only what was written is marked: a few groups, not the picture.
-    EXPECT_LE(marked, 250) << c.what;
+    EXPECT_LE(CheckChanges(pc_.machine(), frame, earlier, c.whole, c.what), c.most) << c.what;
   }
 }
 
