@@ -103,6 +103,7 @@ TEST(VgaPlanarMode, WriteMode2PutsTheColourUnderTheBitMaskIntoTheEnabledPlanes) 
 
 }  // namespace
 
+namespace {
 // Checks a scan-out into the frame of `earlier`: the picture is what a whole scan-out makes,
 // and, unless it was made whole, every group that differs from earlier is marked. Returns the
 // groups marked.
@@ -132,6 +133,22 @@ int CheckChanges(pc::Machine& machine, const pc::Frame& frame, const pc::Frame& 
   }
   return marked;
 }
+
+// In `mode`, with the picture `draw` makes: a scan-out, then `between`, then a scan-out into the
+// same frame, checked by CheckChanges.
+int MarkedAfter(uint8_t mode, void (*draw)(), void (*between)(pc::Vga&), bool whole, const char* what) {
+  MachineFixture pc_;
+  SetMode(mode);
+  draw();
+  pc::Vga& vga = pc_.machine().vga;
+  pc::Frame frame;
+  vga.Scanout(pc_.machine().memory, &frame);
+  const pc::Frame earlier = frame;
+  between(vga);
+  vga.Scanout(pc_.machine().memory, &frame);
+  return CheckChanges(pc_.machine(), frame, earlier, whole, what);
+}
+}  // namespace
 
 // A scan-out into the frame of the one before redoes only the groups of 8 pixels written since
 // and says which: the picture is what a whole scan-out makes, and every group that differs
@@ -188,18 +205,10 @@ TEST(VgaScanOut, APlanarScanOutAfterWritesIsTheWholePictureAndMarksWhatChanged) 
       {"video memory written directly", [](pc::Vga& vga) { vga.vram()[4 * 300 + 1] = 0xFF; }, true},
       {"a mode set that keeps memory", [](pc::Vga&) { SetMode(0x92); }, true},
   };
-  for (const Case& c : cases) {
-    MachineFixture pc_;
-    SetMode(0x12);
-    pc::Vga& vga = pc_.machine().vga;
+  auto draw = [] {
     for (uint16_t o = 0; o < 38400; o += 7) pc::PokeB(0xA000, o, static_cast<uint8_t>(o * 37));
-    pc::Frame frame;
-    vga.Scanout(pc_.machine().memory, &frame);
-    const pc::Frame earlier = frame;
-    c.between(vga);
-    vga.Scanout(pc_.machine().memory, &frame);
-    EXPECT_LE(CheckChanges(pc_.machine(), frame, earlier, c.whole, c.what), c.most) << c.what;
-  }
+  };
+  for (const Case& c : cases) EXPECT_LE(MarkedAfter(0x12, draw, c.between, c.whole, c.what), c.most) << c.what;
 }
 
 // In the 256-colour modes the scan-out compares with the picture before as it takes each row,
@@ -219,16 +228,8 @@ TEST(VgaScanOut, A256ColourScanOutMarksExactlyWhatChanged) {
       {"video memory written directly", [](pc::Vga& vga) { vga.vram()[641] = 0xEE; }, false, 1},
       {"the display start", [](pc::Vga&) { pc::OutW(0x3D4, 0x500D); }, true, 0},
   };
-  for (const Case& c : cases) {
-    MachineFixture pc_;
-    SetMode(0x13);
-    pc::Vga& vga = pc_.machine().vga;
+  auto draw = [] {
     for (uint16_t o = 0; o < 64000; o += 3) pc::PokeB(0xA000, o, static_cast<uint8_t>(1 + o % 200));
-    pc::Frame frame;
-    vga.Scanout(pc_.machine().memory, &frame);
-    const pc::Frame earlier = frame;
-    c.between(vga);
-    vga.Scanout(pc_.machine().memory, &frame);
-    EXPECT_EQ(CheckChanges(pc_.machine(), frame, earlier, c.whole, c.what), c.marked) << c.what;
-  }
+  };
+  for (const Case& c : cases) EXPECT_EQ(MarkedAfter(0x13, draw, c.between, c.whole, c.what), c.marked) << c.what;
 }
