@@ -79,10 +79,21 @@ void WriteBits(uint16_t offset, uint8_t bits, uint8_t colour) {
   pc::PokeB(kWindow, offset, colour);
 }
 
-uint16_t RowOffset(int32_t y) {
-  return static_cast<uint16_t>(uint32_t{g.active_page} * g.mode.page_bytes + uint32_t(y) * g.mode.bytes_per_line);
+// The active page as a drawing call finds it, read once into locals: the writes of the call
+// cannot change it.
+struct Page {
+  uint32_t base, stride, width, height;
+  bool HasRow(int32_t y) const { return static_cast<uint32_t>(y) < height; }
+  bool Contains(int32_t x, int32_t y) const { return static_cast<uint32_t>(x) < width && HasRow(y); }
+  uint16_t Row(int32_t y) const { return static_cast<uint16_t>(base + static_cast<uint32_t>(y) * stride); }
+  // The byte of an on-screen point, and its bit.
+  uint16_t Offset(int32_t x, int32_t y) const { return static_cast<uint16_t>(Row(y) + static_cast<uint32_t>(x) / 8); }
+  static uint8_t Bit(int32_t x) { return static_cast<uint8_t>(0x80 >> (x & 7)); }
+};
+Page ActivePage() {
+  return {uint32_t{g.active_page} * g.mode.page_bytes, g.mode.bytes_per_line, static_cast<uint32_t>(g.mode.width),
+          static_cast<uint32_t>(g.mode.height)};
 }
-bool OnScreen(int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < g.mode.width && y < g.mode.height; }
 
 // Collects the pixels of one byte so that a run along a row costs one write.
 class PixelRun {
@@ -218,9 +229,9 @@ void SetColor(uint16_t colour) { g.colour = static_cast<uint8_t>(colour & 0x0F);
 uint16_t GetColor() { return g.colour; }
 
 void PutPixel(int16_t x, int16_t y, uint16_t colour) {
-  if (!Ready() || !OnScreen(x, y)) return;
-  WriteBits(static_cast<uint16_t>(RowOffset(y) + x / 8), static_cast<uint8_t>(0x80 >> (x & 7)),
-            static_cast<uint8_t>(colour & 0x0F));
+  if (!Ready()) return;
+  const Page page = ActivePage();
+  if (page.Contains(x, y)) WriteBits(page.Offset(x, y), Page::Bit(x), static_cast<uint8_t>(colour & 0x0F));
 }
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -230,15 +241,12 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   const int32_t dx = std::abs(int32_t{x2} - x1), dy = -std::abs(int32_t{y2} - y1);
   const int32_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   int32_t err = dx + dy, x = x1, y = y1;
-  // Held in locals: the writes between the points may not change them.
-  const uint32_t width = static_cast<uint32_t>(g.mode.width), height = static_cast<uint32_t>(g.mode.height);
-  const uint32_t page = uint32_t{g.active_page} * g.mode.page_bytes, stride = g.mode.bytes_per_line;
+  const Page page = ActivePage();
   bool entered = false;
   PixelRun run(g.colour);
   for (;;) {
-    if (static_cast<uint32_t>(x) < width && static_cast<uint32_t>(y) < height) {
-      run.Add(static_cast<uint16_t>(page + static_cast<uint32_t>(y) * stride + static_cast<uint32_t>(x) / 8),
-              static_cast<uint8_t>(0x80 >> (x & 7)));
+    if (page.Contains(x, y)) {
+      run.Add(page.Offset(x, y), Page::Bit(x));
       entered = true;
     } else if (entered) {
       break;
@@ -258,7 +266,8 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
 void OutTextXY(int16_t x, int16_t y, std::string_view text) {
   if (!Ready()) return;
-  const int32_t columns = g.mode.width / 8;
+  const Page page = ActivePage();
+  const int32_t columns = static_cast<int32_t>(page.width / 8);
   int32_t left = x;
   for (unsigned char ch : text) {
     const pc::FarPtr font = ch < 128 ? g.font_lower : g.font_upper;
@@ -266,10 +275,10 @@ void OutTextXY(int16_t x, int16_t y, std::string_view text) {
     const int32_t column = left >> 3, shift = left & 7;  // floor division, negative x included
     for (int32_t row = 0; row < 8; ++row) {
       const int32_t py = y + row;
-      if (py < 0 || py >= g.mode.height) continue;
+      if (!page.HasRow(py)) continue;
       const uint8_t bits = pc::PeekB(font.segment, static_cast<uint16_t>(glyph + row));
       if (bits == 0) continue;
-      const uint16_t line = RowOffset(py);
+      const uint16_t line = page.Row(py);
       const uint8_t first = static_cast<uint8_t>(bits >> shift);
       const uint8_t second = static_cast<uint8_t>((bits << (8 - shift)) & 0xFF);
       if (first != 0 && column >= 0 && column < columns)
