@@ -1,6 +1,7 @@
 // Costs of the emulation's hot paths, in host time.
 #include <benchmark/benchmark.h>
 
+#include "bench/quiet.h"
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
 #include "platform/machine.h"
@@ -9,11 +10,7 @@
 
 namespace {
 
-pc::MachineConfig Quiet() {
-  pc::MachineConfig c;
-  c.text_out = [](std::string_view) {};
-  return c;
-}
+using bench::Quiet;
 
 // Into the frame of the picture before, where nothing changed: compared, nothing copied.
 void BM_ScanoutMode13(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // starfield's costs in host time: recording the whole flight, and one frame of the replay.
 #include <benchmark/benchmark.h>
 
+#include "bench/quiet.h"
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
 #include "modules/xms/xms.h"
@@ -11,9 +12,7 @@ namespace {
 
 // A fresh machine and program, set up for the flight.
 std::unique_ptr<pc::Machine> StartFlight() {
-  pc::MachineConfig c;
-  c.text_out = [](std::string_view) {};
-  auto m = std::make_unique<pc::Machine>(c);
+  auto m = std::make_unique<pc::Machine>(bench::Quiet());
   starfield::ResetState();
   keys::StartUp();
   vga::StartUp();

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include "bench/quiet.h"
 #include "platform/machine.h"
 #include "platform/settings.h"
 #include "programs/wirecube/wirecube.h"
@@ -12,9 +13,7 @@
 namespace {
 
 void WirecubeFrames(benchmark::State& state, bool paced) {
-  pc::MachineConfig c;
-  c.text_out = [](std::string_view) {};
-  pc::Machine m(c);
+  pc::Machine m(bench::Quiet());
   pc::CurrentSettings().bgi_dir = VGADEMOS_BGI_DIR;
   wirecube::SetUp();
   for (auto _ : state) {
