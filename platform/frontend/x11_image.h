@@ -32,8 +32,6 @@ class X11Image {
 
   uint8_t* pixels() const { return pixels_; }
   ptrdiff_t pitch() const { return pitch_; }
-  int width() const { return width_; }
-  int height() const { return height_; }
   // The window's channel masks (red, green, blue).
   uint32_t red_mask() const { return red_mask_; }
   uint32_t green_mask() const { return green_mask_; }
