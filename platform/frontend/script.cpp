@@ -110,6 +110,19 @@ std::string Quoted(std::string_view text) {
   return out + "'";
 }
 
+// The names a script may use, for a message about one it may not: "Esc, Enter, ..., F1..F12".
+std::string KeyNames() {
+  std::string names;
+  for (const NamedKey& k : kNamedKeys) {
+    if (k.name.size() > 1 && k.name[0] == 'F' && std::isdigit(static_cast<unsigned char>(k.name[1]))) {
+      if (k.name == "F1") names += "F1..F12, ";
+      continue;
+    }
+    names += std::string(k.name) + ", ";
+  }
+  return names + "or one letter, digit or sign";
+}
+
 }  // namespace
 
 bool KeyForChar(char c, uint8_t* character, uint8_t* scan) {
@@ -175,6 +188,9 @@ bool ReadScriptFile(const std::string& path, std::string* text, std::string* err
 
 bool ParseScript(std::string_view text, std::vector<ScriptEvent>* events, std::string* error) {
   events->clear();
+  // Editors on some systems start a UTF-8 file with a byte-order mark.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
   int line_no = 0;
   while (!text.empty()) {
     const size_t nl = text.find('\n');
@@ -208,7 +224,8 @@ bool ParseScript(std::string_view text, std::vector<ScriptEvent>* events, std::s
     e.time_ns = t;
     e.line = line_no;
     if (verb == "key") {
-      if (!KeyByName(args, &e.character, &e.scan)) return fail("unknown key " + Quoted(args));
+      if (!KeyByName(args, &e.character, &e.scan))
+        return fail("unknown key " + Quoted(args) + " (keys: " + KeyNames() + ")");
       events->push_back(e);
     } else if (verb == "type") {
       if (args.size() < 2 || args.front() != '"' || args.back() != '"') return fail("type needs \"TEXT\"");

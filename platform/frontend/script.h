@@ -5,6 +5,7 @@
 //   mouse DX DY         relative motion in mouse units
 //   button left|right down|up
 //   quit                the window is closed
+// A UTF-8 byte-order mark at the start of the text is skipped.
 #pragma once
 
 #include <cstdint>

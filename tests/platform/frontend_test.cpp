@@ -63,6 +63,33 @@ TEST(Script, RejectsBadLinesWithTheirNumber) {
   }
 }
 
+TEST(Script, AnUnknownKeyListsTheNamesThereAre) {
+  std::vector<ScriptEvent> e;
+  std::string error;
+  EXPECT_FALSE(pc::frontend::ParseScript("1 key Escape\n", &e, &error));
+  EXPECT_EQ(error,
+            "1: unknown key 'Escape' (keys: Esc, Enter, Space, Tab, Backspace, Up, Down, Left, Right, Home, "
+            "End, PgUp, PgDn, Ins, Del, F1..F12, or one letter, digit or sign)");
+  // Every name listed is one the parser takes.
+  const std::string list = error.substr(error.find("keys: ") + 6);
+  for (const char* name : {"Esc", "Backspace", "PgDn", "Del", "F1", "F12"}) {
+    uint8_t ch, scan;
+    EXPECT_NE(list.find(name), std::string::npos) << name;
+    EXPECT_TRUE(pc::frontend::KeyByName(name, &ch, &scan)) << name;
+  }
+}
+
+TEST(Script, AByteOrderMarkAtTheStartIsSkippedAndNowhereElse) {
+  std::vector<ScriptEvent> e;
+  std::string error;
+  ASSERT_TRUE(pc::frontend::ParseScript("\xEF\xBB\xBF" "1 key a\n2 key b\n", &e, &error)) << error;
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[0].character, 'a');
+  EXPECT_EQ(e[0].line, 1);
+  EXPECT_FALSE(pc::frontend::ParseScript("1 key a\n\xEF\xBB\xBF" "2 key b\n", &e, &error));
+  EXPECT_EQ(error.rfind("2: ", 0), 0u) << error;
+}
+
 TEST(Script, NamedKeysGiveBiosCodes) {
   struct Case {
     const char* name;

@@ -315,6 +315,7 @@ TEST(ProgramCommandLine, ScriptErrorsQuoteAShortPrintableExcerpt) {
       {"starburst", "1 type \"\xC3\xBC\"\n", "cannot type '\xC3\xBC'"},
       {"maze", "1 " + umlauts + "\n", "unknown event '\xC3\xBC\xC3\xBC"},
       {"fireworks", "1 key \x1B[31mred\n", "unknown key '\\x1B[31mred'"},
+      {"maze", "\xEF\xBB\xBF" "1 key Escape\n", "s7:1: unknown key 'Escape' (keys: Esc, Enter, Space, Tab,"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -324,7 +325,7 @@ TEST(ProgramCommandLine, ScriptErrorsQuoteAShortPrintableExcerpt) {
     SCOPED_TRACE(name + ": " + r.err.substr(0, 300));
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.err.find(c.says), std::string::npos);
-    EXPECT_LT(r.err.size(), 160u);
+    EXPECT_LT(r.err.size(), 300u);  // the excerpt, and the key names for an unknown key
     EXPECT_TRUE(ValidUtf8(r.err));
     ASSERT_FALSE(r.err.empty());
     EXPECT_EQ(r.err.back(), '\n');
