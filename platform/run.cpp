@@ -26,7 +26,7 @@ void OnSignal(int signal) {
   if (!frontend::Session::interrupted) frontend::Session::interrupted = signal;
 }
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // `restart`: interrupted system calls go on. Without it a signal ends a blocking call, such as
 // the open of a FIFO that waits for its reader.

@@ -145,6 +145,7 @@ TEST(ProgramEndings, TerminatingSignalsFinishTheOutputsAndSayWhichSignal) {
   const Case cases[] = {
       {"starburst", SIGTERM, false}, {"maze", SIGHUP, false},  {"fireworks", SIGINT, false},
       {"starburst", SIGHUP, true},   {"maze", SIGINT, true},   {"fireworks", SIGTERM, true},
+      {"starburst", SIGQUIT, false}, {"fireworks", SIGQUIT, true},
   };
   int n = 0;
   for (const Case& c : cases) {
