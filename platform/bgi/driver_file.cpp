@@ -1,5 +1,12 @@
 #include "platform/bgi/driver_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace bgi {
 namespace {
 constexpr uint8_t kVersion = 1;
@@ -75,6 +82,45 @@ bool DecodeDriver(std::string_view s, Driver* driver) {
   }
   *driver = d;
   return true;
+}
+
+LoadResult LoadDriverFile(const std::string& path, Driver* driver, std::string* why) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return LoadResult::kMissing;
+    *why = std::strerror(errno);
+    return LoadResult::kUnreadable;
+  }
+  std::string bytes;
+  struct stat st {};
+  LoadResult result = LoadResult::kOk;
+  if (fstat(fd, &st) != 0) {
+    *why = std::strerror(errno);
+    result = LoadResult::kUnreadable;
+  } else if (S_ISDIR(st.st_mode)) {
+    *why = std::strerror(EISDIR);
+    result = LoadResult::kUnreadable;
+  } else if (!S_ISREG(st.st_mode)) {
+    *why = "not a regular file";
+    result = LoadResult::kUnreadable;
+  }
+  // One byte more than a driver may have tells a file that is too large.
+  bytes.resize(kMaxDriverBytes + 1);
+  size_t size = 0;
+  while (result == LoadResult::kOk && size < bytes.size()) {
+    const ssize_t n = read(fd, bytes.data() + size, bytes.size() - size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *why = std::strerror(errno);
+      result = LoadResult::kUnreadable;
+    }
+    if (n <= 0) break;
+    size += static_cast<size_t>(n);
+  }
+  bytes.resize(size);
+  close(fd);
+  if (result != LoadResult::kOk) return result;
+  return DecodeDriver(bytes, driver) ? LoadResult::kOk : LoadResult::kInvalid;
 }
 
 }  // namespace bgi

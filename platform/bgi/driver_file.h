@@ -40,9 +40,17 @@ inline constexpr std::string_view kDriverSignature{"VGADEMOS-BGI\x1A", 13};
 inline constexpr int kMaxPages = 4;
 inline constexpr int kMaxSide = 2048;  // pixels; the library's coordinates are 16-bit
 
+inline constexpr size_t kMaxDriverBytes = 65536;
+
 std::string EncodeDriver(const Driver& driver);
 // False when `bytes` is not a driver file of ours: wrong signature, version or size, a bad
 // checksum, or modes the 16-colour planar layer cannot draw in (pages beyond the window).
 bool DecodeDriver(std::string_view bytes, Driver* driver);
+
+enum class LoadResult { kOk, kMissing, kUnreadable, kInvalid };
+// Reads and decodes the driver file at PATH. Opened without waiting, so a FIFO there cannot
+// block the program; anything but a regular file is unreadable. For kUnreadable *why says why
+// ("Permission denied", "not a regular file").
+LoadResult LoadDriverFile(const std::string& path, Driver* driver, std::string* why);
 
 }  // namespace bgi

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <vector>
 
@@ -21,7 +20,6 @@
 namespace bgi {
 namespace {
 constexpr uint16_t kWindow = 0xA000;
-constexpr std::streamsize kMaxDriverBytes = 65536;
 
 struct State {
   bool ready = false;
@@ -156,18 +154,24 @@ void InitGraph(int16_t& GraphDriver, int16_t& GraphMode, const std::string& Path
   }
   const std::filesystem::path file =
       PathToDriver.empty() ? std::filesystem::path(kVgaDriverFile) : std::filesystem::path(PathToDriver) / kVgaDriverFile;
-  std::ifstream in(file, std::ios::binary);
-  std::error_code ec;
-  if (!in || std::filesystem::is_directory(file, ec)) {
-    Fail(grFileNotFound, GraphDriver, std::string("no driver file ") + kVgaDriverFile + " in " + Where(PathToDriver));
-    return;
-  }
-  std::string bytes;
-  bytes.resize(kMaxDriverBytes + 1);
-  in.read(bytes.data(), kMaxDriverBytes + 1);
-  bytes.resize(static_cast<size_t>(in.gcount()));
   Driver driver;
-  if (in.bad() || !DecodeDriver(bytes, &driver) || driver.number != VGA) {
+  std::string why;
+  switch (LoadDriverFile(file.string(), &driver, &why)) {
+    case LoadResult::kMissing:
+      Fail(grFileNotFound, GraphDriver,
+           std::string("no driver file ") + kVgaDriverFile + " in " + Where(PathToDriver) +
+               " (--bgi-dir DIR names the driver directory)");
+      return;
+    case LoadResult::kUnreadable:
+      Fail(grFileNotFound, GraphDriver, "cannot read driver file '" + file.string() + "': " + why);
+      return;
+    case LoadResult::kInvalid:
+      Fail(grInvalidDriver, GraphDriver, "'" + file.string() + "' is not a driver file");
+      return;
+    case LoadResult::kOk:
+      break;
+  }
+  if (driver.number != VGA) {
     Fail(grInvalidDriver, GraphDriver, "'" + file.string() + "' is not a driver file");
     return;
   }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -97,6 +101,26 @@ TEST_F(BgiTest, MissingOrForeignDriverFilesGiveTheUsualCodesAndLeaveTextMode) {
   // Not started: drawing reports it and draws nothing.
   bgi::Line(0, 0, 10, 10);
   EXPECT_EQ(bgi::GraphResult(), bgi::grNoInitGraph);
+}
+
+// Root reads any file: the refusal is seen from a child that has given up root (or from us).
+TEST(DriverFile, AFileWithoutReadPermissionIsUnreadableNotMissing) {
+  const std::string dir = TempDir("locked");
+  const std::string path = dir + "/" + bgi::kVgaDriverFile;
+  WriteFile(path, ReadFile(std::string(VGADEMOS_BGI_DIR) + "/" + bgi::kVgaDriverFile));
+  ASSERT_EQ(chmod(path.c_str(), 0), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    bgi::Driver driver;
+    std::string why;
+    const bgi::LoadResult result = bgi::LoadDriverFile(path, &driver, &why);
+    _exit(result == bgi::LoadResult::kUnreadable && why == "Permission denied" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not give up root; 1: not refused as unreadable";
 }
 
 TEST_F(BgiTest, DriverFilesRoundTripAndRefuseModesBeyondTheWindow) {

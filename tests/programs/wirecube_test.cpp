@@ -6,6 +6,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "platform/bgi/graph.h"
 #include "platform/settings.h"
 #include "programs/wirecube/frame.h"
@@ -25,16 +27,47 @@ int CountFiles(const std::string& dir) {
   return n;
 }
 
-TEST(WireframeRuns, WithoutDriversBothEndWithCode1NothingOnStdoutAndOneLineNamingTheDirectory) {
+TEST(WireframeRuns, WithoutAReadableDriverBothEndWithCode1NothingOnStdoutAndOneLineSayingWhy) {
+  const std::string driver = bgi::kVgaDriverFile;
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& dir);  // puts something at DIR/EGAVGA.BGI, or nothing
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no directory", [](const std::string&) {}, "(--bgi-dir DIR names the driver directory)"},
+      {"no file", [](const std::string& dir) { std::filesystem::create_directories(dir); },
+       "(--bgi-dir DIR names the driver directory)"},
+      {"a directory", [](const std::string& dir) { std::filesystem::create_directories(dir + "/" + bgi::kVgaDriverFile); },
+       "': Is a directory"},
+      // Opening a FIFO for reading would wait for a writer for ever.
+      {"a FIFO",
+       [](const std::string& dir) {
+         std::filesystem::create_directories(dir);
+         ASSERT_EQ(mkfifo((dir + "/" + bgi::kVgaDriverFile).c_str(), 0644), 0);
+       },
+       "': not a regular file"},
+      // Opens, then fails to read: as a disk error would.
+      {"a read error",
+       [](const std::string& dir) {
+         std::filesystem::create_directories(dir);
+         std::filesystem::create_symlink("/proc/self/mem", dir + "/" + bgi::kVgaDriverFile);
+       },
+       "': Input/output error"},
+  };
+  int n = 0;
   for (const char* program : {"wirecube", "wirefigure"}) {
-    const std::string empty = TempDir(std::string("empty-") + program);
-    for (const std::string& dir : {empty, empty + "/missing"}) {
+    for (const Case& c : cases) {
+      const std::string dir = TempDir(std::string(program) + std::to_string(++n)) + "/drivers";
+      c.make(dir);
       const auto r = RunProgram(program, {"--headless", "--until", "1", "--bgi-dir", dir});
-      EXPECT_EQ(r.exit_code, 1) << program << " " << dir;
-      EXPECT_EQ(r.out, "") << program;
-      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-      EXPECT_NE(r.err.find(dir), std::string::npos) << r.err;
-      EXPECT_EQ(r.err.rfind(std::string(program) + ": ", 0), 0u) << r.err;
+      SCOPED_TRACE(std::string(program) + ", " + c.what + ": " + r.err);
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+      EXPECT_NE(r.err.find(dir), std::string::npos);
+      EXPECT_NE(r.err.find(c.says), std::string::npos);
+      EXPECT_EQ(r.err.rfind(std::string(program) + ": ", 0), 0u);
     }
   }
 }
