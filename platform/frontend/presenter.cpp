@@ -1,0 +1,28 @@
+#include "platform/frontend/presenter.h"
+
+namespace pc::frontend {
+
+SDL_Rect Letterbox(int width, int height, bool aspect, int out_w, int out_h) {
+  const int disp_w = width;
+  const int disp_h = aspect ? width * 3 / 4 : height;
+  SDL_Rect dst;
+  if (int64_t{out_w} * disp_h > int64_t{out_h} * disp_w) {
+    dst.h = out_h;
+    dst.w = static_cast<int>(int64_t{out_h} * disp_w / disp_h);
+  } else {
+    dst.w = out_w;
+    dst.h = static_cast<int>(int64_t{out_w} * disp_h / disp_w);
+  }
+  dst.x = (out_w - dst.w) / 2;
+  dst.y = (out_h - dst.h) / 2;
+  return dst;
+}
+
+void MapColours(const Frame& frame, const SDL_PixelFormat* format, std::array<uint32_t, 256>* colour) {
+  for (size_t i = 0; i < colour->size(); ++i) {
+    (*colour)[i] = SDL_MapRGB(format, Expand6(frame.palette[3 * i]), Expand6(frame.palette[3 * i + 1]),
+                              Expand6(frame.palette[3 * i + 2]));
+  }
+}
+
+}  // namespace pc::frontend

@@ -1,0 +1,48 @@
+// How the window's frames reach its pixels: one presenter per path (a GPU texture, SDL's window
+// surface, our own image shared with the X server), chosen when the window opens.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "platform/frame.h"
+
+#ifdef SDL_VIDEO_DRIVER_X11
+#include <SDL_syswm.h>
+#endif
+
+namespace pc::frontend {
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // Shows a frame (of a size with pixels for every point); the same picture again costs only
+  // the comparison.
+  virtual void Show(const Frame& frame) = 0;
+  // Draws the frame shown last over the whole window again (exposed, resized, fullscreen).
+  virtual void Redraw() = 0;
+};
+
+// The texture path, where a GPU scales (or a render driver is asked for by name with
+// SDL_RENDER_DRIVER); null where neither holds.
+std::unique_ptr<Presenter> OpenTexturePresenter(SDL_Window* window, bool aspect);
+// Our own scaling into SDL's window surface; null without one.
+std::unique_ptr<Presenter> OpenSurfacePresenter(SDL_Window* window, bool aspect);
+#if defined(VGADEMOS_X11_IMAGE) && defined(SDL_VIDEO_DRIVER_X11)
+// Our own scaling into an image in memory shared with a local X server; null where the server
+// cannot share memory with us.
+std::unique_ptr<Presenter> OpenX11ImagePresenter(SDL_Window* window, Display* display,
+                                                 unsigned long x11_window, bool aspect);
+#endif
+
+// Where a frame of width x height goes in an output of out_w x out_h: as large as fits at its
+// display aspect (4:3, as a VGA monitor shows every mode, or square pixels), centred.
+SDL_Rect Letterbox(int width, int height, bool aspect, int out_w, int out_h);
+
+// The frame's 256 colours in the output's pixel format: one look-up per picture pixel.
+void MapColours(const Frame& frame, const SDL_PixelFormat* format, std::array<uint32_t, 256>* colour);
+
+}  // namespace pc::frontend

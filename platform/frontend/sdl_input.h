@@ -1,0 +1,44 @@
+// The window's input: SDL events to PC keys, mouse motion and buttons for the program, and the
+// window's own keys (fullscreen, screenshot, recording, pause, releasing the mouse).
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/frontend/window.h"
+
+namespace pc::frontend {
+
+// What the input asks of the window it belongs to.
+class WindowControl {
+ public:
+  virtual ~WindowControl() = default;
+  virtual void Redraw() = 0;            // exposed or resized
+  virtual void ToggleFullscreen() = 0;  // Alt+Enter
+  virtual void CaptureChanged() = 0;    // the mouse was captured or released (the title says so)
+};
+
+class SdlInput {
+ public:
+  explicit SdlInput(WindowControl& control) : control_(control) {}
+  SdlInput(const SdlInput&) = delete;
+  SdlInput& operator=(const SdlInput&) = delete;
+  ~SdlInput();
+
+  // Captures the pointer while a program uses the mouse (unless the user released it).
+  void UpdateCapture(bool mouse_wanted);
+  // Handles one event; returns true when it delivered input to the sink.
+  bool Handle(const SDL_Event& event, InputSink& sink, bool mouse_wanted);
+  bool captured() const { return captured_; }
+
+ private:
+  void SetCaptured(bool captured);
+  bool HandleKey(const SDL_KeyboardEvent& key, InputSink& sink);
+  bool HandleButton(const SDL_MouseButtonEvent& button, InputSink& sink, bool mouse_wanted);
+
+  WindowControl& control_;
+  bool captured_ = false;
+  bool released_ = false;  // the user took the mouse away; a click gives it back
+  unsigned swallowed_buttons_ = 0;
+};
+
+}  // namespace pc::frontend
