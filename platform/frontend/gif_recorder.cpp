@@ -13,8 +13,7 @@
 namespace pc::frontend {
 namespace {
 
-// Emulated nanoseconds to the GIF's hundredths of a second, rounded half up. Frame delays are
-// differences of these rounded times, so rounding never accumulates over a long recording.
+// Emulated nanoseconds to the GIF's hundredths of a second, rounded half up.
 int64_t CentisecondsAt(int64_t time_ns) {
   constexpr int64_t kNsPerCs = 10'000'000;
   return time_ns >= 0 ? (time_ns + kNsPerCs / 2) / kNsPerCs
@@ -22,6 +21,8 @@ int64_t CentisecondsAt(int64_t time_ns) {
 }
 
 constexpr int kMaxDelayCs = 65535;  // the delay field is 16 bits
+// Browsers and most viewers show a delay below 2 hundredths as 10; no frame of ours is shorter.
+constexpr int64_t kMinDelayCs = 2;
 
 bool ValidFrame(const pc::Frame& frame) {
   return frame.width > 0 && frame.height > 0 && frame.width <= 65535 && frame.height <= 65535 &&
@@ -55,6 +56,7 @@ bool GifRecorder::Open(const std::string& path, std::string* error) {
   error_.clear();
   header_written_ = false;
   have_pending_ = false;
+  have_held_ = false;
   return true;
 }
 
@@ -153,22 +155,43 @@ void GifRecorder::Record(const pc::Frame& frame, int64_t time_ns) {
   int64_t start_cs = CentisecondsAt(time_ns);
   if (!have_pending_) {
     pending_ = frame;
-    pending_start_cs_ = start_cs;
+    slot_start_cs_ = start_cs;
     have_pending_ = true;
     return;
   }
   if (frame == pending_) return;  // nothing changed: the pending frame just lasts longer
-  int64_t delay_cs = start_cs - pending_start_cs_;
-  if (delay_cs > 0) {
-    while (delay_cs > 0) {
-      int part = static_cast<int>(delay_cs > kMaxDelayCs ? kMaxDelayCs : delay_cs);
-      if (!WriteFrame(pending_, part)) return;
-      delay_cs -= part;
-    }
-    pending_start_cs_ = start_cs;
-  }
-  // A frame shown for less than half a hundredth is replaced by its successor in the same slot.
+  // Pictures that follow each other within 2 hundredths share one GIF frame, which shows the
+  // latest of them for the whole slot: a picture replaced that soon is hardly seen on the screen
+  // either, and the latest one is where the motion has got to when the slot ends.
+  if (start_cs - slot_start_cs_ >= kMinDelayCs) CloseSlot(start_cs);
   pending_ = frame;
+}
+
+// The open slot ends at END_CS (at least 2 hundredths after it began); the held one is written.
+void GifRecorder::CloseSlot(int64_t end_cs) {
+  int64_t delay_cs = end_cs - slot_start_cs_;
+  slot_start_cs_ = end_cs;
+  if (have_held_ && held_ == pending_) {  // the same picture again after a merged slot
+    held_delay_cs_ += delay_cs;
+    return;
+  }
+  if (have_held_ && !WriteHeld()) return;
+  std::swap(held_, pending_);
+  held_delay_cs_ = delay_cs;
+  have_held_ = true;
+}
+
+bool GifRecorder::WriteHeld() {
+  have_held_ = false;
+  // Delays are absolute times rounded to hundredths and then subtracted, so the rounding never
+  // adds up over a long recording: the delays sum to the recorded time within a hundredth.
+  for (int64_t left = held_delay_cs_; left > 0;) {
+    int64_t part = left > kMaxDelayCs ? kMaxDelayCs : left;
+    if (left - part > 0 && left - part < kMinDelayCs) part -= kMinDelayCs;  // no short last part
+    if (!WriteFrame(held_, static_cast<int>(part))) return false;
+    left -= part;
+  }
+  return true;
 }
 
 bool GifRecorder::Finish(int64_t end_time_ns, std::string* error) {
@@ -181,14 +204,18 @@ bool GifRecorder::Finish(int64_t end_time_ns, std::string* error) {
     error_ = path_ + ": no frame of the recording's size was presented";
   }
   if (error_.empty()) {
-    int64_t delay_cs = CentisecondsAt(end_time_ns) - pending_start_cs_;
-    // The last frame is always shown; a zero delay would mean "as fast as possible" to a viewer.
-    if (delay_cs < 1) delay_cs = 1;
-    while (delay_cs > 0 && error_.empty()) {
-      int part = static_cast<int>(delay_cs > kMaxDelayCs ? kMaxDelayCs : delay_cs);
-      WriteFrame(pending_, part);
-      delay_cs -= part;
+    int64_t end_cs = CentisecondsAt(end_time_ns);
+    if (end_cs - slot_start_cs_ >= kMinDelayCs) {
+      CloseSlot(end_cs);
+    } else if (have_held_) {
+      // A last picture shown for less than 2 hundredths takes the slot before it, as above.
+      std::swap(held_, pending_);
+      held_delay_cs_ += end_cs - slot_start_cs_;
+    } else {
+      // A recording shorter than 2 hundredths: its one frame still lasts the shortest delay.
+      CloseSlot(slot_start_cs_ + kMinDelayCs);
     }
+    if (error_.empty()) WriteHeld();
   }
   int close_error = 0;
   bool closed = EGifCloseFile(gif_, &close_error) == GIF_OK;
@@ -197,7 +224,9 @@ bool GifRecorder::Finish(int64_t end_time_ns, std::string* error) {
     error_ = path_ + ": cannot finish GIF: " + GifErrorString(close_error);
   }
   have_pending_ = false;
+  have_held_ = false;
   pending_ = pc::Frame{};
+  held_ = pc::Frame{};
   return FinishTempFile(&temp_path_, path_, &error_, error);
 }
 
@@ -209,7 +238,9 @@ void GifRecorder::Abort() {
   }
   DiscardTempFile(&temp_path_);
   have_pending_ = false;
+  have_held_ = false;
   pending_ = pc::Frame{};
+  held_ = pc::Frame{};
   leading_text_.clear();
 }
 

@@ -1,5 +1,7 @@
-// Records the presented frames as an animated GIF that loops for ever. Frames are streamed to the
-// file as they become final; only the one still being shown is held in memory.
+// Records the presented frames as an animated GIF that loops for ever. Every GIF frame lasts at
+// least 2 hundredths of a second (browsers show a shorter delay as a tenth), and the delays add
+// up to the recorded emulated time. Frames are streamed to the file as they become final; only
+// the one being shown and the one before it are held in memory.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +37,8 @@ class GifRecorder {
  private:
   void Record(const pc::Frame& frame, int64_t time_ns);
   void RecordLeadingText();
+  void CloseSlot(int64_t end_cs);
+  bool WriteHeld();
   bool WriteHeader(int width, int height);
   bool WriteFrame(const pc::Frame& frame, int delay_cs);
   void Fail(const std::string& what);
@@ -46,9 +50,15 @@ class GifRecorder {
   bool header_written_ = false;
   int width_ = 0;  // logical screen: the first frame's size
   int height_ = 0;
+  // The open slot: the latest picture shown since SLOT_START_CS_ (in hundredths of a second).
   bool have_pending_ = false;
-  pc::Frame pending_;  // the frame on the screen now, not yet written
-  int64_t pending_start_cs_ = 0;
+  pc::Frame pending_;
+  int64_t slot_start_cs_ = 0;
+  // The slot before it, closed but held back so that a last slot shorter than 2 hundredths can
+  // join it.
+  bool have_held_ = false;
+  pc::Frame held_;
+  int64_t held_delay_cs_ = 0;
   std::vector<std::pair<pc::Frame, int64_t>> leading_text_;  // text screens before any graphics
 };
 

@@ -18,6 +18,7 @@
 #include "platform/frontend/gif_recorder.h"
 #include "platform/frontend/png_writer.h"
 #include "platform/frontend/wav_writer.h"
+#include "tests/support/test_support.h"
 
 namespace pc::frontend {
 namespace {
@@ -206,32 +207,64 @@ TEST_F(FileTest, GifMergesRepeatsAndShortFramesAndKeepsTime) {
   a_new_palette.palette[5] = static_cast<uint8_t>((a.palette[5] + 1) % 64);
   const pc::Frame b = PatternFrame(32, 20, 2);
   const pc::Frame c = PatternFrame(32, 20, 3);
-  const pc::Frame other_mode = PatternFrame(72, 40, 4);
+  const pc::Frame d = PatternFrame(32, 20, 4);
+  const pc::Frame other_mode = PatternFrame(72, 40, 5);
+  struct Shown {
+    const pc::Frame* frame;
+    int64_t ms;
+  };
+  struct Written {
+    const pc::Frame* frame;
+    int delay_cs;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Shown> shown;
+    int64_t end_ms;
+    std::vector<Written> written;
+  };
+  const Case cases[] = {
+      {"repeats, a palette change, a successor in the same hundredth, another mode",
+       {{&a, 0}, {&a, 20}, {&a_new_palette, 50}, {&b, 70}, {&c, 72}, {&other_mode, 100}, {&a, 300}},
+       1234,
+       {{&a, 5}, {&a_new_palette, 2}, {&c, 23}, {&a, 93}}},
+      // 0, 1, 2 and 3 hundredths: each slot of 2 shows the later of its two pictures.
+      {"pictures a hundredth apart", {{&a, 0}, {&b, 10}, {&c, 15}, {&d, 30}}, 100, {{&b, 2}, {&d, 8}}},
+      {"a last picture shown for a hundredth joins the slot before",
+       {{&a, 0}, {&b, 50}},
+       60,
+       {{&b, 6}}},
+      {"a picture replaced within the slot by the one before it",
+       {{&a, 0}, {&b, 30}, {&a, 40}},
+       100,
+       {{&a, 10}}},
+      {"a still longer than the delay field holds ends in no short part",
+       {{&a, 0}, {&b, 655'360}},
+       655'400,
+       {{&a, 65533}, {&a, 3}, {&b, 4}}},
+      {"a recording shorter than the shortest delay", {{&a, 0}}, 5, {{&a, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GifRecorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.Open(PathOf("run.gif"), &error)) << error;
+    for (const Shown& shown : c.shown) recorder.Add(*shown.frame, shown.ms * kMs);
+    EXPECT_EQ(Listing().size(), 1u);  // only the temporary file so far
+    ASSERT_TRUE(recorder.Finish(c.end_ms * kMs, &error)) << error;
+    EXPECT_EQ(Listing(), std::vector<std::string>{"run.gif"});
 
-  GifRecorder recorder;
-  std::string error;
-  ASSERT_TRUE(recorder.Open(PathOf("run.gif"), &error)) << error;
-  recorder.Add(a, 0);
-  recorder.Add(a, 20 * kMs);              // the same picture again: one longer frame
-  recorder.Add(a_new_palette, 50 * kMs);  // only the palette changed: a new frame
-  recorder.Add(b, 70 * kMs);
-  recorder.Add(c, 72 * kMs);            // same hundredth as b: c takes its place
-  recorder.Add(other_mode, 100 * kMs);  // another size: left out
-  recorder.Add(a, 300 * kMs);
-  EXPECT_EQ(Listing().size(), 1u);  // only the temporary file so far
-  ASSERT_TRUE(recorder.Finish(1234 * kMs, &error)) << error;
-  EXPECT_EQ(Listing(), std::vector<std::string>{"run.gif"});
-
-  DecodedGif gif = DecodeGif(PathOf("run.gif"));
-  EXPECT_EQ(gif.width, 32);
-  EXPECT_EQ(gif.height, 20);
-  EXPECT_TRUE(gif.loops_for_ever);
-  ASSERT_EQ(gif.frames.size(), 4u);
-  EXPECT_TRUE(gif.frames[0] == a);
-  EXPECT_TRUE(gif.frames[1] == a_new_palette);
-  EXPECT_TRUE(gif.frames[2] == c);
-  EXPECT_TRUE(gif.frames[3] == a);
-  EXPECT_EQ(gif.delays_cs, (std::vector<int>{5, 2, 23, 93}));
+    DecodedGif gif = DecodeGif(PathOf("run.gif"));
+    EXPECT_EQ(gif.width, 32);
+    EXPECT_EQ(gif.height, 20);
+    EXPECT_TRUE(gif.loops_for_ever);
+    ASSERT_EQ(gif.frames.size(), c.written.size());
+    for (size_t i = 0; i < c.written.size(); ++i) {
+      EXPECT_TRUE(gif.frames[i] == *c.written[i].frame) << "frame " << i;
+      EXPECT_EQ(gif.delays_cs[i], c.written[i].delay_cs) << "frame " << i;
+    }
+    fs::remove(PathOf("run.gif"));
+  }
 }
 
 // A program that prints its first line in text mode is recorded from its first graphics
@@ -270,27 +303,81 @@ TEST_F(FileTest, GifStartsAtTheFirstGraphicsPictureAfterLeadingText) {
   }
 }
 
-TEST_F(FileTest, GifDelaysDoNotDriftAtTheRefreshRate) {
-  // 70.086 Hz: every frame lasts 1.4268 cs, so the delays alternate 1 and 2 and must add up.
-  const int64_t period_ns = 14'268'179;
-  const int count = 300;
-  pc::Frame frame = PatternFrame(16, 8, 0);
-  GifRecorder recorder;
-  std::string error;
-  ASSERT_TRUE(recorder.Open(PathOf("refresh.gif"), &error)) << error;
-  for (int i = 0; i < count; ++i) {
-    frame.pixels[0] = static_cast<uint8_t>(i);
-    frame.pixels[1] = static_cast<uint8_t>(i >> 8);
-    recorder.Add(frame, 1000 * kMs + i * period_ns);
+// The two rules every recording keeps: no delay below 2 hundredths (a browser shows a shorter
+// one as a tenth), and delays that add up to the recorded time within a hundredth. Where the
+// first picture's time is known only to lie within FIRST_WITHIN_NS of the start, so is the
+// recorded time.
+void ExpectPlaysAtItsPace(const DecodedGif& gif, int64_t recorded_ns, int64_t first_within_ns = 0) {
+  ASSERT_FALSE(gif.delays_cs.empty());
+  for (size_t i = 0; i < gif.delays_cs.size(); ++i) {
+    ASSERT_GE(gif.delays_cs[i], 2) << "frame " << i << " of " << gif.delays_cs.size();
   }
-  const int64_t end_ns = 1000 * kMs + count * period_ns;
-  ASSERT_TRUE(recorder.Finish(end_ns, &error)) << error;
+  const int64_t total_ns = std::accumulate(gif.delays_cs.begin(), gif.delays_cs.end(), int64_t{0}) * 10 * kMs;
+  EXPECT_GE(total_ns, recorded_ns - first_within_ns - 10 * kMs) << "for " << recorded_ns << " ns";
+  EXPECT_LE(total_ns, recorded_ns + 10 * kMs) << "for " << recorded_ns << " ns";
+}
 
-  DecodedGif gif = DecodeGif(PathOf("refresh.gif"));
-  ASSERT_EQ(gif.frames.size(), static_cast<size_t>(count));
-  EXPECT_EQ(std::accumulate(gif.delays_cs.begin(), gif.delays_cs.end(), 0),
-            (end_ns + 5 * kMs) / (10 * kMs) - 100);
-  for (int delay : gif.delays_cs) ASSERT_TRUE(delay == 1 || delay == 2) << delay;
+TEST_F(FileTest, GifDelaysKeepPaceAtTheRefreshRates) {
+  // A new picture at every retrace: 70.086 Hz (1.4268 cs a picture) and 60 Hz (1.667 cs). Each
+  // GIF frame shows the last picture that came before its end.
+  for (int64_t period_ns : {int64_t{14'268'179}, int64_t{16'666'667}}) {
+    SCOPED_TRACE(period_ns);
+    const int count = 300;
+    const int64_t start_ns = 1000 * kMs + 3 * kMs;
+    std::vector<pc::Frame> shown;
+    pc::Frame frame = PatternFrame(16, 8, 0);
+    GifRecorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.Open(PathOf("refresh.gif"), &error)) << error;
+    for (int i = 0; i < count; ++i) {
+      frame.pixels[0] = static_cast<uint8_t>(i);
+      frame.pixels[1] = static_cast<uint8_t>(i >> 8);
+      shown.push_back(frame);
+      recorder.Add(frame, start_ns + i * period_ns);
+    }
+    const int64_t end_ns = start_ns + count * period_ns;
+    ASSERT_TRUE(recorder.Finish(end_ns, &error)) << error;
+
+    DecodedGif gif = DecodeGif(PathOf("refresh.gif"));
+    ExpectPlaysAtItsPace(gif, end_ns - start_ns);
+    EXPECT_LT(gif.frames.size(), shown.size() * 3 / 4);
+    // In hundredths rounded half up, as the file counts time: frame I ends at END_CS.
+    auto cs = [](int64_t ns) { return (ns + 5 * kMs) / (10 * kMs); };
+    int64_t end_cs = cs(start_ns);
+    int k = 0;
+    for (size_t i = 0; i < gif.frames.size(); ++i) {
+      end_cs += gif.delays_cs[i];
+      while (k + 1 < count && cs(start_ns + (k + 1) * period_ns) < end_cs) ++k;
+      ASSERT_TRUE(gif.frames[i] == shown[k]) << "frame " << i << " is not the last picture before its end";
+    }
+  }
+}
+
+// Real runs: starburst at 70 Hz, wirecube at 60 Hz, morph still for seconds between its keys.
+// The first picture comes at the first retrace, within 2 hundredths of the start.
+TEST_F(FileTest, RecordedRunsPlayAtTheirPace) {
+  struct Run {
+    const char* program;
+    const char* script;
+    int seconds;
+  };
+  const Run runs[] = {
+      {"starburst", "", 4},
+      {"wirecube", "", 3},
+      {"morph", "0.5 key t\n0.51 key t\n2.5 key Left\n4.0 key t\n", 6},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.program);
+    testing_support::WriteFile(PathOf("input.txt"), run.script);
+    const auto r = testing_support::RunProgram(
+        run.program, {"--headless", "--script", "input.txt", "--until", std::to_string(run.seconds),
+                      "--record", "run.gif"},
+        dir_.string());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    DecodedGif gif = DecodeGif(PathOf("run.gif"));
+    ASSERT_GT(gif.frames.size(), 1u);
+    ExpectPlaysAtItsPace(gif, run.seconds * 1000 * kMs, 20 * kMs);
+  }
 }
 
 TEST_F(FileTest, GifFailuresLeaveNothingBehind) {
