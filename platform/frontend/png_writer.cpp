@@ -124,7 +124,8 @@ bool WritePng(const std::string& path, const pc::Frame& frame, std::string* erro
     return false;
   }
   std::string temp_path;
-  int fd = OpenOutputFile(path, &temp_path, error);
+  // Written when its time comes: a FIFO nobody reads fails the picture rather than stop the run.
+  int fd = OpenOutputFile(path, &temp_path, error, FifoOpen::kFailWithoutReader);
   if (fd < 0) return false;
   FILE* file = fdopen(fd, "wb");
   if (!file) {

@@ -42,15 +42,20 @@ int CreateTempFileBeside(const std::string& path, std::string* temp_path, std::s
 
 bool IsStreamPath(const std::string& path) { return TargetOf(path) == Target::kStream; }
 
-int OpenOutputFile(const std::string& path, std::string* temp_path, std::string* error) {
+int OpenOutputFile(const std::string& path, std::string* temp_path, std::string* error, FifoOpen fifo) {
   temp_path->clear();
   switch (TargetOf(path)) {
     case Target::kDirectory:
       if (error) *error = path + ": cannot write: is a directory";
       return -1;
     case Target::kStream: {
-      const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fd < 0 && error) *error = path + ": cannot open: " + std::strerror(errno);
+      const bool wait = fifo == FifoOpen::kWaitForReader;
+      const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | (wait ? 0 : O_NONBLOCK));
+      if (fd < 0 && error) {
+        *error = path + ": cannot open: " + (errno == ENXIO ? "nothing reads from it" : std::strerror(errno));
+      }
+      // Opened: the writes that follow wait for the reader as usual.
+      if (fd >= 0 && !wait) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
       return fd;
     }
     case Target::kNew:

@@ -8,10 +8,15 @@
 
 namespace pc::frontend {
 
+// How a FIFO is opened: a stream started with the run may wait for its reader (a signal ends
+// the wait); an output written later in the run (a shot) must not stop it, and fails instead.
+enum class FifoOpen { kWaitForReader, kFailWithoutReader };
+
 // Opens PATH for an output: a regular or new file through PATH.tmp-XXXXXX next to it (its name
 // in *temp_path), anything else that exists directly (*temp_path left empty). Returns the
 // descriptor, or -1 with a message in *error (a directory is refused).
-int OpenOutputFile(const std::string& path, std::string* temp_path, std::string* error);
+int OpenOutputFile(const std::string& path, std::string* temp_path, std::string* error,
+                   FifoOpen fifo = FifoOpen::kWaitForReader);
 
 // Whether OpenOutputFile would succeed, without leaving anything behind or blocking on a FIFO.
 bool CheckOutputPath(const std::string& path, std::string* error);
