@@ -242,6 +242,9 @@ TEST(ProgramCommandLine, InputsOnceTakenSilentlyAreRefusedAtStart) {
   const std::string dir = TempDir("inputs");
   std::filesystem::create_directory(dir + "/subdir");
   WriteFile(dir + "/plain", "not a directory\n");
+  WriteFile(dir + "/keys", "1 key a\n");
+  std::filesystem::create_hard_link(dir + "/keys", dir + "/keys.hard");
+  std::filesystem::create_symlink("keys", dir + "/keys.soft");
   struct Case {
     const char* program;
     std::vector<std::string> args;
@@ -267,6 +270,14 @@ TEST(ProgramCommandLine, InputsOnceTakenSilentlyAreRefusedAtStart) {
       {"starburst", {"--record", "x", "--audio", "x"}, 1, "'x' is named for two outputs (--record and --audio)"},
       {"maze", {"--shot", "1=s.png", "--shot", "2=./subdir/../s.png"}, 1, "named for two outputs (--shot twice)"},
       {"fireworks", {"--capture", "out", "--audio", "out/"}, 1, "named for two outputs (--capture and --audio)"},
+      // An output never overwrites the script, whatever the name it is given by.
+      {"starburst", {"--script", "keys", "--audio", "keys"}, 1, "'keys' is named for an input and an output (--script and --audio)"},
+      {"maze", {"--script", "keys", "--record", "keys.hard"}, 1, "'keys.hard' is named for an input and an output (--script and --record)"},
+      {"fireworks", {"--shot", "1=subdir/../keys", "--script", "keys.soft"}, 1, "'subdir/../keys' is named for an input and an output (--script and --shot)"},
+      // Nor a frame of the capture.
+      {"starburst", {"--capture", "frames", "--shot", "1=frames/000005.png"}, 1, "'frames/000005.png' is named for two outputs (--capture and --shot)"},
+      {"maze", {"--record", "./frames/../frames/1000000.png", "--capture", "frames/"}, 1, "frames/1000000.png' is named for two outputs (--capture and --record)"},
+      {"fireworks", {"--capture", "subdir", "--audio", "subdir/000001.png"}, 1, "named for two outputs (--capture and --audio)"},
       // The recording would be finished if the shot failed only when its time came.
       {"starburst", {"--record", "r.gif", "--shot", "1=no/such/dir/s.png"}, 1, "no/such/dir/s.png: cannot create file"},
       {"maze", {"--record", "r.gif", "--shot", "1=plain/s.png"}, 1, "plain/s.png: cannot create file: Not a directory"},
@@ -284,7 +295,7 @@ TEST(ProgramCommandLine, InputsOnceTakenSilentlyAreRefusedAtStart) {
   }
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    EXPECT_TRUE(name == "subdir" || name == "plain") << "left behind: " << e.path();
+    EXPECT_TRUE(name == "subdir" || name == "plain" || name.rfind("keys", 0) == 0) << "left behind: " << e.path();
   }
 }
 
@@ -401,6 +412,22 @@ TEST(ProgramOutputs, DevicesAndFifosAreWrittenDirectlyNotReplaced) {
   EXPECT_EQ(picture.substr(0, 6), "GIF89a");
   EXPECT_EQ(picture.back(), ';');
   ExpectNoTemporaryFiles(dir);
+}
+
+// A shot is written long after the start: waiting there for a reader would stop the run.
+TEST(ProgramOutputs, AShotIntoAFifoIsWrittenToItsReaderAndFailsAtOnceWithoutOne) {
+  const std::string dir = TempDir("fifo-shot");
+  ASSERT_EQ(mkfifo((dir + "/nobody").c_str(), 0644), 0);
+  // (A hang here is a failure by the test's time limit.)
+  const auto none = RunProgram("maze", {"--headless", "--until", "2", "--record", "r.gif", "--shot", "0.5=nobody"}, dir);
+  EXPECT_EQ(none.exit_code, 1);
+  EXPECT_EQ(none.err, "maze: nobody: cannot open: nothing reads from it\n");
+  ExpectNoTemporaryFiles(dir);
+
+  FifoReader reader(dir + "/read");
+  const auto r = RunProgram("maze", {"--headless", "--until", "1", "--shot", "0.5=read"}, dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(reader.Finish().substr(0, 8), "\x89PNG\r\n\x1A\n");
 }
 
 // Checked at start, a shot's directory may still be the capture directory the run makes.
