@@ -241,7 +241,11 @@ void Session::RenderSound(Machine& m) {
   // Rendered even without a sink, so the speaker's queue of changes stays short.
   m.speaker.RenderUntil(m.now_ns(), &sound_);
   if (sound_.empty()) return;
-  if (wav_) wav_->Write(sound_.data(), sound_.size());
+  if (wav_) {
+    wav_->Write(sound_.data(), sound_.size());
+    if (const std::string w = wav_->TakeWarning(); !w.empty())
+      std::fprintf(stderr, "%s: warning: %s\n", program_.c_str(), w.c_str());
+  }
   // Should the device play slower than the emulated clock runs, drop sound rather than let the
   // delay behind the picture grow without end.
   if (window_ && window_->QueuedAudio() < static_cast<size_t>(Speaker::kDefaultSampleRate / 4))

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/frontend/temp_file.h"
@@ -12,8 +13,7 @@ namespace pc::frontend {
 namespace {
 
 constexpr uint32_t kHeaderBytes = 44;
-// RIFF sizes are 32 bits; sound beyond that (about 13 hours at 44.1 kHz) is dropped.
-constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - (kHeaderBytes - 8) - 1;
+static_assert(WavWriter::kMaxDataBytes + (kHeaderBytes - 8) < 0xFFFFFFFFull);
 
 void Put16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
@@ -60,12 +60,15 @@ bool WavWriter::Open(const std::string& path, int sample_rate, std::string* erro
   }
   path_ = path;
   error_.clear();
+  warning_.clear();
+  full_ = false;
+  sample_rate_ = sample_rate;
   data_bytes_ = 0;
   // Sizes are zero until Finish patches them; a pipe cannot be patched, so it is told the
   // largest size, as streamed WAV usually is.
   seekable_ = lseek(fd, 0, SEEK_CUR) >= 0;
   uint8_t header[kHeaderBytes];
-  FillHeader(header, sample_rate, seekable_ ? 0 : static_cast<uint32_t>(kMaxDataBytes));
+  FillHeader(header, sample_rate, seekable_ ? 0 : static_cast<uint32_t>(max_data_bytes_));
   if (std::fwrite(header, 1, sizeof header, file_) != sizeof header) {
     error_ = path_ + ": cannot write: " + std::strerror(errno);
   }
@@ -74,8 +77,17 @@ bool WavWriter::Open(const std::string& path, int sample_rate, std::string* erro
 
 void WavWriter::Write(const int16_t* samples, size_t count) {
   if (!file_ || !error_.empty() || count == 0) return;
-  uint64_t room = (kMaxDataBytes - data_bytes_) / 2;
-  if (count > room) count = static_cast<size_t>(room);
+  const uint64_t room = (max_data_bytes_ - data_bytes_) / 2;
+  if (count > room && !full_) {
+    full_ = true;
+    const uint64_t seconds = max_data_bytes_ / 2 / static_cast<uint64_t>(sample_rate_);
+    char length[32];
+    std::snprintf(length, sizeof length, "%llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 3600),
+                  static_cast<unsigned long long>(seconds / 60 % 60), static_cast<unsigned long long>(seconds % 60));
+    warning_ = path_ + ": a WAV file holds at most " + length +
+               " of this sound (4 GiB); the sound after that is not written";
+  }
+  count = static_cast<size_t>(std::min<uint64_t>(count, room));
   // Little-endian on disk whatever the host.
   uint8_t buffer[4096];
   size_t done = 0;

@@ -438,6 +438,31 @@ TEST_F(FileTest, WavHeaderAndSamples) {
   }
 }
 
+// At the format's limit (here a small one) the file is finished as valid, with one warning.
+TEST_F(FileTest, WavAtItsSizeLimitStaysValidAndWarnsOnce) {
+  WavWriter writer(1000);  // 500 samples: 5 s at 100 Hz
+  std::string error;
+  ASSERT_TRUE(writer.Open(PathOf("long.wav"), 100, &error)) << error;
+  std::vector<int16_t> samples(300);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i);
+  std::vector<std::string> warnings;
+  for (int i = 0; i < 3; ++i) {
+    writer.Write(samples.data(), samples.size());
+    if (std::string w = writer.TakeWarning(); !w.empty()) warnings.push_back(w);
+  }
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], PathOf("long.wav") +
+                             ": a WAV file holds at most 0:00:05 of this sound (4 GiB); the sound after that is "
+                             "not written");
+  ASSERT_TRUE(writer.Finish(&error)) << error;
+  const std::vector<uint8_t> b = Bytes(PathOf("long.wav"));
+  ASSERT_EQ(b.size(), 44u + 1000);
+  EXPECT_EQ(Le32(b, 4), 36u + 1000);
+  EXPECT_EQ(Le32(b, 40), 1000u);
+  EXPECT_EQ(static_cast<int16_t>(Le16(b, 44 + 2 * 299)), 299);
+  EXPECT_EQ(static_cast<int16_t>(Le16(b, 44 + 2 * 499)), 199) << "the second write, cut at the limit";
+}
+
 TEST_F(FileTest, WavFailuresLeaveNothingBehind) {
   WavWriter writer;
   std::string error;
