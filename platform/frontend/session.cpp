@@ -256,10 +256,16 @@ bool Session::Sleep(Machine& m, int64_t deadline_ns) {
   // One system call per wait: the window's, which input ends early, or a plain sleep. The
   // emulated clock is left alone: the machine sets it to the deadline itself, so a program
   // waiting for a 64 us retrace sees it even when the host wakes late.
+  //
+  // No sleep shorter than kShortestSleepNs: the display's edges after a retrace lie 0.06 to
+  // 1.1 ms apart, and waking for each costs more than it saves. Emulated time then leads the
+  // host by less than that, and the next long sleep, which ends by the host's clock, brings it
+  // back: one wake-up a retrace, and the pace over a second stays the host's.
+  constexpr int64_t kShortestSleepNs = 1'500'000;
   bool woke = false;
   for (;;) {
     const int64_t remaining = deadline_ns - m.clock.host_ns();
-    if (remaining <= 0) return woke;
+    if (remaining < kShortestSleepNs) return woke;
     const int64_t margin = window_ ? window_->wait_margin_ns() : 0;
     if (window_ && remaining > margin + margin / 2) {
       woke = window_->Wait(*this, m.mouse.installed() && m.mouse.in_use(), remaining - margin);
