@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/bgi/graph.h"
@@ -150,6 +151,29 @@ TEST(Wire3dAngles, NormalizationQuadrantsAndTangent) {
   EXPECT_EQ(v, -3);
   wire3d::MakeNegative(v);
   EXPECT_EQ(v, -3);
+}
+
+// Tangents are remembered for recent angles: every answer, whether first asked or asked again
+// among others, has the bits of sinl over cosl of that very angle (-0 and +0 apart, a
+// not-a-number, more angles in turn than are remembered).
+TEST(Wire3dAngles, RememberedTangentsHaveTheBitsOfAFreshOne) {
+  const Real angles[] = {0.0, -0.0, 1e-300, kQuarterPi, 3.0, 1.0, 4.5, kPi, kThreeHalfPi, 6.2, 5e6, -2.0};
+  auto fresh = [](Real x) {
+    const long double c = cosl(x);
+    return c != 0 ? static_cast<Real>(sinl(x) / c) : (std::nearbyint(x) == 3 ? 500 : -500);
+  };
+  const int orders[][8] = {{0, 1, 0, 1, 2, 2, 1, 0}, {3, 4, 3, 5, 4, 3, 6, 3}, {7, 8, 9, 10, 11, 7, 8, 3},
+                           {11, 10, 9, 8, 7, 6, 5, 11}};
+  for (const auto& order : orders) {
+    for (const int i : order) {
+      const Real x = angles[i];
+      const Real remembered = wire3d::Tan(x), expected = fresh(x);
+      EXPECT_EQ(std::memcmp(&remembered, &expected, sizeof(Real)), 0) << x;
+    }
+  }
+  EXPECT_TRUE(std::isnan(wire3d::Tan(std::nan(""))));
+  EXPECT_TRUE(std::signbit(wire3d::Tan(-0.0)));
+  EXPECT_FALSE(std::signbit(wire3d::Tan(0.0)));
 }
 
 TEST(Wire3dRotation, QuadrantRepairsAndTheirReports) {
