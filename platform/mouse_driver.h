@@ -27,6 +27,11 @@ class MouseDriver {
   int x() const { return x_; }
   int y() const { return y_; }
   uint16_t buttons() const { return buttons_; }
+  struct Range {
+    int x_min, x_max, y_min, y_max;
+  };
+  Range range() const { return {x_min_, x_max_, y_min_, y_max_}; }
+  bool cursor_shown() const { return cursor_level_ >= 0; }
 
  private:
   void Reset();

@@ -53,6 +53,8 @@ class XmsDriver {
   // Installs the driver (or not) with `free_kib` KiB of extended memory.
   void Configure(bool installed, uint16_t free_kib);
   bool installed() const { return installed_; }
+  uint32_t pool_kib() const { return pool_kib_; }  // extended memory in all, free or not
+  uint32_t FreeKib() const;
 
   void Multiplex(Registers& r);  // INT 2Fh
   void Call(Registers& r);       // a far call to kEntry
@@ -87,7 +89,6 @@ class XmsDriver {
   void ForRuns(uint32_t linear, uint32_t n, WindowPart window_part, MemoryByte memory_byte);
   void ReadReal(uint32_t linear, uint8_t* data, uint32_t n);
   void WriteReal(uint32_t linear, const uint8_t* data, uint32_t n);
-  uint32_t FreeKib() const;
 
   Memory& memory_;
   Vga& vga_;

@@ -22,6 +22,14 @@ void AttributeController::Write(uint8_t v) {
   expect_data = !expect_data;
 }
 
+uint8_t AttributeController::DacIndex(int colour) const {
+  const uint8_t a = regs[colour & 0x0F];
+  const uint8_t colour_select = regs[0x14];
+  // Mode control bit 7: colour select bits 0..1 replace palette bits 4..5.
+  if (regs[0x10] & 0x80) return static_cast<uint8_t>(((colour_select & 0x0F) << 4) | (a & 0x0F));
+  return static_cast<uint8_t>(((colour_select & 0x0C) << 4) | (a & 0x3F));
+}
+
 void Vga::WritePort(uint16_t port, uint8_t v) {
   switch (port) {
     case 0x3C0: attribute.Write(v); break;

@@ -40,13 +40,8 @@ void Vga::Scanout(const Memory& memory, Frame* frame) {
 
 void Vga::FillPalette16(Frame* frame) const {
   frame->palette.fill(0);
-  const bool colour_select_45 = (attribute.regs[0x10] & 0x80) != 0;
-  const uint8_t colour_select = attribute.regs[0x14];
   for (int c = 0; c < 16; ++c) {
-    uint8_t a = attribute.regs[c];
-    uint8_t dac_index = colour_select_45
-                            ? static_cast<uint8_t>(((colour_select & 0x0C) << 4) | ((colour_select & 0x03) << 4) | (a & 0x0F))
-                            : static_cast<uint8_t>(((colour_select & 0x0C) << 4) | (a & 0x3F));
+    const uint8_t dac_index = attribute.DacIndex(c);
     for (int k = 0; k < 3; ++k) frame->palette[c * 3 + k] = dac.rgb[dac_index * 3 + k];
   }
 }

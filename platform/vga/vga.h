@@ -87,6 +87,9 @@ struct AttributeController {
   uint8_t index = 0;
   bool expect_data = false;
   void Write(uint8_t v);
+  // The DAC entry that 16-colour (or text) colour number `colour` shows, through the palette
+  // register and the colour select.
+  uint8_t DacIndex(int colour) const;
 };
 
 // ET4000 BIOS mode numbers beyond the standard VGA's.
@@ -124,6 +127,8 @@ class Vga {
   bool SetMode(uint8_t mode, Memory& memory);
   uint8_t mode() const { return mode_; }
   Kind kind() const { return kind_; }
+  int width() const { return width_; }  // of the picture the mode shows
+  int height() const { return height_; }
 
   const VideoTiming& timing() const { return timing_; }
   // Emulated times of the next edges the program can see (retrace start and end, blanking).
