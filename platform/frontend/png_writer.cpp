@@ -36,8 +36,9 @@ void SetError(std::string* error, const std::string& message) {
   if (error) *error = message;
 }
 
-// Returns false with sink->message set on failure.
-bool EncodePng(FILE* file, const pc::Frame& frame, png_bytep* rows, const png_color* colours,
+// Returns false with sink->message set on failure. With colours: 8-bit indexed with 256
+// palette entries; without: 8-bit RGB.
+bool EncodePng(FILE* file, int width, int height, png_bytep* rows, const png_color* colours,
                PngErrorSink* sink) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, OnPngError, OnPngWarning);
   if (!png) {
@@ -55,10 +56,10 @@ bool EncodePng(FILE* file, const pc::Frame& frame, png_bytep* rows, const png_co
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
-               static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, colours, 256);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               colours ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (colours) png_set_PLTE(png, info, colours, 256);
   png_set_rows(png, info, rows);
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -113,16 +114,9 @@ bool DecodePng(FILE* file, DecodedHeader* header, png_bytep* rows, png_color* co
 
 uint8_t Narrow8To6(png_byte c8) { return static_cast<uint8_t>((c8 * 63 + 127) / 255); }
 
-}  // namespace
-
-bool WritePng(const std::string& path, const pc::Frame& frame, std::string* error) {
-  if (frame.width <= 0 || frame.height <= 0 ||
-      frame.pixels.size() != static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height)) {
-    SetError(error, path + ": cannot write an empty or inconsistent frame (" +
-                        std::to_string(frame.width) + " x " + std::to_string(frame.height) + ", " +
-                        std::to_string(frame.pixels.size()) + " pixels)");
-    return false;
-  }
+// `channels` bytes a pixel from `pixels` on, row after row; colours for an indexed picture.
+bool WriteImage(const std::string& path, int width, int height, const uint8_t* pixels, int channels,
+                const png_color* colours, std::string* error) {
   std::string temp_path;
   // Written when its time comes: a FIFO nobody reads fails the picture rather than stop the run.
   int fd = OpenOutputFile(path, &temp_path, error, FifoOpen::kFailWithoutReader);
@@ -135,19 +129,13 @@ bool WritePng(const std::string& path, const pc::Frame& frame, std::string* erro
     return false;
   }
 
-  std::vector<png_bytep> rows(static_cast<size_t>(frame.height));
+  std::vector<png_bytep> rows(static_cast<size_t>(height));
   // libpng takes non-const rows but only reads them when writing.
-  auto* base = const_cast<uint8_t*>(frame.pixels.data());
-  for (size_t y = 0; y < rows.size(); ++y) rows[y] = base + y * static_cast<size_t>(frame.width);
-  png_color colours[256];
-  for (int i = 0; i < 256; ++i) {
-    colours[i].red = Expand6(frame.palette[i * 3]);
-    colours[i].green = Expand6(frame.palette[i * 3 + 1]);
-    colours[i].blue = Expand6(frame.palette[i * 3 + 2]);
-  }
+  auto* base = const_cast<uint8_t*>(pixels);
+  for (size_t y = 0; y < rows.size(); ++y) rows[y] = base + y * static_cast<size_t>(width) * channels;
 
   PngErrorSink sink{};
-  bool ok = EncodePng(file, frame, rows.data(), colours, &sink);
+  bool ok = EncodePng(file, width, height, rows.data(), colours, &sink);
   bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
   int flush_errno = errno;
   bool closed = std::fclose(file) == 0;
@@ -157,6 +145,35 @@ bool WritePng(const std::string& path, const pc::Frame& frame, std::string* erro
               (ok ? std::string(std::strerror(flush_errno)) : std::string(sink.message));
   }
   return FinishTempFile(&temp_path, path, &failure, error);
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const pc::Frame& frame, std::string* error) {
+  if (frame.width <= 0 || frame.height <= 0 ||
+      frame.pixels.size() != static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height)) {
+    SetError(error, path + ": cannot write an empty or inconsistent frame (" +
+                        std::to_string(frame.width) + " x " + std::to_string(frame.height) + ", " +
+                        std::to_string(frame.pixels.size()) + " pixels)");
+    return false;
+  }
+  png_color colours[256];
+  for (int i = 0; i < 256; ++i) {
+    colours[i].red = Expand6(frame.palette[i * 3]);
+    colours[i].green = Expand6(frame.palette[i * 3 + 1]);
+    colours[i].blue = Expand6(frame.palette[i * 3 + 2]);
+  }
+  return WriteImage(path, frame.width, frame.height, frame.pixels.data(), 1, colours, error);
+}
+
+bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
+                 std::string* error) {
+  if (width <= 0 || height <= 0 || rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
+    SetError(error, path + ": cannot write an empty or inconsistent picture (" + std::to_string(width) + " x " +
+                        std::to_string(height) + ")");
+    return false;
+  }
+  return WriteImage(path, width, height, rgb.data(), 3, nullptr, error);
 }
 
 bool ReadIndexedPng(const std::string& path, pc::Frame* frame, std::string* error) {
