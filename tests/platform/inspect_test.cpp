@@ -1,0 +1,267 @@
+// The inspector's snapshot against states a test sets up, its JSON, and the panel's pictures.
+#include "platform/inspect/snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/inspect/json.h"
+#include "platform/inspect/panel.h"
+#include "platform/machine.h"
+#include "tests/support/test_support.h"
+
+namespace {
+using pc::inspect::Snapshot;
+using testing_support::MachineFixture;
+
+void SetMode(uint8_t mode) {
+  pc::Registers r{};
+  r.ax = mode;
+  pc::Interrupt(0x10, r);
+}
+
+void Register(uint16_t port, uint8_t index, uint8_t value) {
+  pc::Out(port, index);
+  pc::Out(static_cast<uint16_t>(port + 1), value);
+}
+
+pc::Registers Xms(uint8_t function, uint16_t dx = 0) {
+  pc::Registers r{};
+  r.ax = static_cast<uint16_t>(function << 8);
+  r.dx = dx;
+  pc::FarCall(pc::XmsDriver::kEntry, r);
+  return r;
+}
+
+Snapshot Take(pc::Machine& m) { return pc::inspect::Take(m, pc::inspect::Activity{}); }
+
+struct StateCase {
+  const char* name;
+  std::function<void()> set_up;
+  std::function<void(const Snapshot&)> check;
+  const char* json;  // a line the JSON holds
+};
+
+class InspectState : public testing::TestWithParam<StateCase> {};
+
+TEST_P(InspectState, SnapshotShowsWhatTheProgramSetUp) {
+  MachineFixture pc_;
+  GetParam().set_up();
+  const Snapshot s = Take(pc_.machine());
+  GetParam().check(s);
+  const std::string json = pc::inspect::ToJson(s);
+  EXPECT_NE(json.find(GetParam().json), std::string::npos) << json;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Snapshot, InspectState,
+    testing::Values(
+        StateCase{"PaletteEntry",
+                  [] {
+                    SetMode(0x13);
+                    pc::Out(0x3C8, 0x2A);
+                    for (uint8_t c : {63, 20, 0}) pc::Out(0x3C9, c);
+                  },
+                  [](const Snapshot& s) {
+                    EXPECT_EQ(s.video.dac.rgb[0x2A * 3], 63);
+                    EXPECT_EQ(s.video.dac.rgb[0x2A * 3 + 1], 20);
+                    EXPECT_EQ(s.video.dac.rgb[0x2A * 3 + 2], 0);
+                    EXPECT_EQ(s.video.dac.write_index, 0x2B);
+                  },
+                  // Entries 40..47 on one line: the default 40 and 41, then the one written.
+                  "[63, 0, 0], [63, 16, 0], [63, 20, 0], "},
+        StateCase{"Banks",
+                  [] {
+                    SetMode(0x13);
+                    pc::Out(0x3CD, 0x21);
+                  },
+                  [](const Snapshot& s) {
+                    EXPECT_EQ(s.video.read_bank(), 2);
+                    EXPECT_EQ(s.video.write_bank(), 1);
+                    EXPECT_TRUE(s.video.chained());
+                  },
+                  "\"read_bank\": 2, \"write_bank\": 1"},
+        StateCase{"DisplayStartWithTheExtendedBits",
+                  [] {
+                    SetMode(0x13);
+                    Register(0x3D4, 0x0C, 0x40);
+                    Register(0x3D4, 0x0D, 0x10);
+                    Register(0x3D4, 0x33, 0x01);
+                  },
+                  [](const Snapshot& s) {
+                    EXPECT_EQ(s.video.display_start(), 0x14010u);
+                    EXPECT_EQ(s.video.start_byte(), 0x50040u);  // chained: four bytes an address
+                    EXPECT_EQ(s.video.line_bytes(), 320u);
+                  },
+                  "\"display_start\": 81936, \"start_byte\": 327744"},
+        StateCase{"UnchainedMapMask",
+                  [] {
+                    SetMode(0x13);
+                    Register(0x3C4, 0x04, 0x06);
+                    Register(0x3D4, 0x14, 0x00);
+                    Register(0x3D4, 0x17, 0xE3);
+                    Register(0x3C4, 0x02, 0x05);
+                  },
+                  [](const Snapshot& s) {
+                    EXPECT_FALSE(s.video.chained());
+                    EXPECT_EQ(s.video.map_mask(), 0x05);
+                    EXPECT_STREQ(s.video.addressing(), "byte");
+                    EXPECT_EQ(s.video.line_bytes(), 320u);
+                  },
+                  "\"chain4\": false, \"map_mask\": 5,"},
+        StateCase{"PlanarWriteMode",
+                  [] {
+                    SetMode(0x12);
+                    Register(0x3CE, 0x05, 0x02);
+                    Register(0x3CE, 0x08, 0x0F);
+                    Register(0x3CE, 0x00, 0x09);
+                    Register(0x3CE, 0x01, 0x0F);
+                    Register(0x3CE, 0x03, 0x18);
+                  },
+                  [](const Snapshot& s) {
+                    EXPECT_EQ(s.video.kind, pc::Vga::Kind::kPlanar16);
+                    EXPECT_EQ(s.video.write_mode(), 2);
+                    EXPECT_EQ(s.video.bit_mask(), 0x0F);
+                    EXPECT_EQ(s.video.set_reset(), 0x09);
+                    EXPECT_EQ(s.video.enable_set_reset(), 0x0F);
+                    EXPECT_STREQ(pc::inspect::FunctionName(s.video.logical_function()), "xor");
+                    EXPECT_EQ(s.video.width, 640);
+                    EXPECT_EQ(s.video.height, 480);
+                    EXPECT_EQ(s.video.timing.lines, 525);
+                  },
+                  "{\"index\": 8, \"name\": \"Bit mask\", \"value\": 15}"},
+        StateCase{"XmsBlock",
+                  [] {
+                    ASSERT_EQ(Xms(0x09, 64).ax, 1);
+                    ASSERT_EQ(Xms(0x09, 3).ax, 1);
+                    ASSERT_EQ(Xms(0x0A, 1).ax, 1);  // the first released again
+                  },
+                  [](const Snapshot& s) {
+                    ASSERT_EQ(s.xms.blocks.size(), 1u);
+                    EXPECT_EQ(s.xms.blocks[0].handle, 2);
+                    EXPECT_EQ(s.xms.blocks[0].kib, 3u);
+                    EXPECT_EQ(s.xms.total_kib, 16384u);
+                    EXPECT_EQ(s.xms.free_kib, 16381u);
+                  },
+                  "\"free_kib\": 16381, \"blocks\": [{\"handle\": 2, \"kib\": 3}]"},
+        StateCase{"MouseKeysAndSpeaker",
+                  [] {
+                    pc::Registers r{};
+                    r.ax = 7, r.cx = 10, r.dx = 300;
+                    pc::Interrupt(0x33, r);
+                    pc::Machine::Current().MouseMotion(-500, 4);
+                    pc::Machine::Current().MouseButton(1, true);
+                    pc::Machine::Current().PushKey('a', 0x1E);
+                    pc::Machine::Current().PushKey(0, 0x48);
+                    pc::Out(0x43, 0xB6);
+                    pc::Out(0x42, 0xA9);  // 1193182 / 0x04A9 = 1000 Hz
+                    pc::Out(0x42, 0x04);
+                    pc::Out(0x61, 0x03);
+                  },
+                  [](const Snapshot& s) {
+                    EXPECT_EQ(s.mouse.x, 10);
+                    EXPECT_EQ(s.mouse.y, 104);
+                    EXPECT_EQ(s.mouse.x_max, 300);
+                    EXPECT_EQ(s.mouse.buttons, 2);
+                    ASSERT_EQ(s.keyboard.keys.size(), 2u);
+                    EXPECT_EQ(s.keyboard.keys[0].character, 'a');
+                    EXPECT_EQ(s.keyboard.keys[1].scan, 0x48);
+                    EXPECT_TRUE(s.speaker.on);
+                    EXPECT_NEAR(s.speaker.tone_hz(), 1000.0, 0.5);
+                  },
+                  "\"keys\": [{\"character\": 97, \"scan\": 30}, {\"character\": 0, \"scan\": 72}]"}),
+    [](const testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
+
+// A byte written through the window is in the page picture it belongs to, and the pages shown
+// and drawn into are marked.
+TEST(InspectPages, EachModeShowsItsPagesWithTheShownAndDrawnOnesMarked) {
+  MachineFixture pc_;
+  pc::Machine& m = pc_.machine();
+  SetMode(0x13);
+  pc::Out(0x3CD, 0x22);  // bank 2
+  pc::PokeB(0xA000, 321, 7);
+  Register(0x3D4, 0x0C, 0x40);  // bank 1 shown
+  {
+    const auto pages = pc::inspect::Pages(Take(m).video, m.vga.vram());
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_EQ(pages[2].name, "bank 2");
+    EXPECT_EQ(pages[2].picture.width, 320);
+    EXPECT_EQ(pages[2].picture.height, 204);
+    EXPECT_EQ(pages[2].picture.pixels[321], 7);
+    EXPECT_TRUE(pages[1].shown && !pages[1].draw);
+    EXPECT_TRUE(pages[2].draw && !pages[2].shown);
+  }
+
+  // Unchained: page 2 starts 2 * 16000 bytes into each plane; plane 3 holds pixel x = 3.
+  pc::Out(0x3CD, 0x00);
+  Register(0x3C4, 0x04, 0x06);
+  Register(0x3D4, 0x14, 0x00);
+  Register(0x3D4, 0x17, 0xE3);
+  Register(0x3C4, 0x02, 0x08);
+  pc::PokeB(0xA000, 32000 + 80 * 5, 9);
+  Register(0x3D4, 0x0C, 32000 >> 8);
+  Register(0x3D4, 0x0D, 32000 & 0xFF);
+  {
+    const auto pages = pc::inspect::Pages(Take(m).video, m.vga.vram());
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_EQ(pages[2].name, "page 2");
+    EXPECT_EQ(pages[2].picture.height, 200);
+    EXPECT_EQ(pages[2].picture.pixels[320 * 5 + 3], 9);
+    EXPECT_TRUE(pages[2].shown);
+    EXPECT_FALSE(pages[0].shown || pages[0].draw);
+  }
+
+  // 16 colours: colour 5 through set/reset lands in planes 0 and 2 and in page 1.
+  SetMode(0x10);
+  Register(0x3CE, 0x00, 0x05);
+  Register(0x3CE, 0x01, 0x0F);
+  Register(0x3CE, 0x08, 0x80);
+  pc::PokeB(0xA000, 0x8000 + 80 * 2 + 1, 0xFF);  // pixel (8, 2) of page 1
+  Register(0x3D4, 0x0C, 0x80);
+  {
+    const auto pages = pc::inspect::Pages(Take(m).video, m.vga.vram());
+    ASSERT_EQ(pages.size(), 6u);
+    EXPECT_EQ(pages[4].name, "page 0");
+    EXPECT_EQ(pages[5].name, "page 1");
+    EXPECT_TRUE(pages[5].shown);
+    EXPECT_EQ(pages[5].picture.pixels[640 * 2 + 8], 5);
+    EXPECT_EQ(pages[5].picture.pixels[640 * 2 + 9], 0);
+    // The planes are those of the page shown.
+    EXPECT_EQ(pages[0].picture.pixels[640 * 2 + 8], 1);
+    EXPECT_EQ(pages[1].picture.pixels[640 * 2 + 8], 0);
+    EXPECT_EQ(pages[2].picture.pixels[640 * 2 + 8], 1);
+  }
+}
+
+uint32_t PixelAt(const pc::inspect::RgbImage& image, int x, int y) {
+  const uint8_t* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+  return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+}
+
+// The panel's swatch of a palette entry has its colour, and the picture keeps its pixels
+// beside the panel.
+TEST(InspectPanel, SwatchesShowTheDacAndThePictureSitsBesideThePanel) {
+  MachineFixture pc_;
+  pc::Machine& m = pc_.machine();
+  SetMode(0x13);
+  pc::Out(0x3C8, 0x11);
+  for (uint8_t c : {63, 0, 32}) pc::Out(0x3C9, c);
+  const Snapshot s = Take(m);
+  const pc::inspect::RgbImage panel = pc::inspect::RenderPanel(s, m.vga.vram());
+  ASSERT_EQ(panel.width, pc::inspect::kPanelWidth);
+  ASSERT_EQ(panel.height, pc::inspect::kPanelHeight);
+  // Entry 0x11: row 1, column 1 of the grid (24 + 11, 22 + 11) .. + 10.
+  EXPECT_EQ(PixelAt(panel, 24 + 11 + 5, 22 + 11 + 5), 0xFF0082u);
+
+  pc::PokeB(0xA000, 0, 0x11);
+  const pc::Frame& picture = m.Screen();
+  const pc::inspect::RgbImage both = pc::inspect::Compose(picture, pc::inspect::DefaultScale(picture), panel);
+  EXPECT_EQ(both.width, 640 + pc::inspect::kPanelWidth);
+  EXPECT_EQ(both.height, 480);
+  EXPECT_EQ(PixelAt(both, 1, 1), 0xFF0082u);
+  EXPECT_EQ(PixelAt(both, 2, 0), 0u);
+  EXPECT_EQ(PixelAt(both, 640 + 24 + 11 + 5, 22 + 11 + 5), 0xFF0082u);
+}
+
+}  // namespace
