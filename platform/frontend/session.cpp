@@ -22,10 +22,7 @@ volatile std::sig_atomic_t Session::interrupted = 0;
 Session::Session(const Options& options, std::string program, std::vector<ScriptEvent> script,
                  std::unique_ptr<Window> window)
     : options_(options), program_(std::move(program)), script_(std::move(script)),
-      window_(std::move(window)), pending_shots_(options.shots) {
-  std::stable_sort(pending_shots_.begin(), pending_shots_.end(),
-                   [](const Shot& a, const Shot& b) { return a.time_ns < b.time_ns; });
-}
+      window_(std::move(window)) {}
 
 Session::~Session() = default;
 
@@ -136,14 +133,26 @@ bool Session::Open(std::string* error) {
   // capture directory exists, which may hold it).
   for (const Shot& shot : options_.shots)
     if (!CheckOutputPath(shot.path, error)) return false;
+  // The order of the lists is the order in which the sinks take each frame and finish.
+  if (!options_.shots.empty()) frame_sinks_.push_back(std::make_unique<ShotSink>(options_.shots));
+  if (!options_.capture_dir.empty()) frame_sinks_.push_back(std::make_unique<CaptureSink>(options_.capture_dir));
   if (!options_.record_path.empty()) {
-    gif_ = std::make_unique<GifRecorder>();
-    if (!gif_->Open(options_.record_path, error)) return false;
+    auto gif = std::make_unique<GifSink>();
+    if (!gif->Open(options_.record_path, error)) return false;
+    frame_sinks_.push_back(std::move(gif));
+  }
+  if (window_) {
+    auto window_gif = std::make_unique<WindowGifSink>();
+    window_gif_ = window_gif.get();
+    frame_sinks_.push_back(std::move(window_gif));
+    frame_sinks_.push_back(std::make_unique<WindowSink>(*window_));
   }
   if (!options_.audio_path.empty()) {
-    wav_ = std::make_unique<WavWriter>();
-    if (!wav_->Open(options_.audio_path, Speaker::kDefaultSampleRate, error)) return false;
+    auto wav = std::make_unique<WavSink>();
+    if (!wav->Open(options_.audio_path, Speaker::kDefaultSampleRate, error)) return false;
+    sound_sinks_.push_back(std::move(wav));
   }
+  if (window_) sound_sinks_.push_back(std::make_unique<AudioDeviceSink>(*window_, Speaker::kDefaultSampleRate));
   return true;
 }
 
@@ -193,43 +202,14 @@ void Session::HoldWhilePaused(Machine& m) {
   paused_ = false;
 }
 
-bool Session::WriteShot(const Shot& shot, const Frame& frame) {
-  std::string error;
-  if (!WritePng(shot.path, frame, &error)) {
-    errors_.push_back(error);
-    return false;
-  }
-  return true;
-}
-
 void Session::Retrace(Machine& m, int64_t t_ns) {
   RenderSound(m);
-  const bool wanted = window_ || gif_ || !options_.capture_dir.empty() || !pending_shots_.empty();
-  if (!wanted) return;  // nobody looks: no scan-out
-  const Frame& now_showing = m.Screen();
-  // A shot at time T is the picture presented last at or before T.
-  while (!pending_shots_.empty() && pending_shots_.front().time_ns < t_ns) {
-    WriteShot(pending_shots_.front(), have_presented_ ? presented_ : now_showing);
-    pending_shots_.erase(pending_shots_.begin());
-  }
-  if (!pending_shots_.empty() && (!have_presented_ || presented_generation_ != m.write_generation())) {
-    presented_ = now_showing;
-  }
-  have_presented_ = true;
-  presented_generation_ = m.write_generation();
-  if (!options_.capture_dir.empty()) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%06d.png", ++capture_index_);
-    std::string error;
-    if (!WritePng((std::filesystem::path(options_.capture_dir) / name).string(), now_showing, &error))
-      errors_.push_back(error);
-  }
-  if (gif_) gif_->Add(now_showing, t_ns);
-  if (window_gif_) window_gif_->Add(now_showing, t_ns);
-  if (window_ && shown_generation_ != m.write_generation()) {
-    shown_generation_ = m.write_generation();
-    window_->Show(now_showing);
-  }
+  if (std::none_of(frame_sinks_.begin(), frame_sinks_.end(), [](const auto& sink) { return sink->wanted(); }))
+    return;  // nobody looks: no scan-out
+  const Frame& frame = m.Screen();
+  const uint64_t serial = m.write_generation();
+  for (const auto& sink : frame_sinks_)
+    if (sink->wanted()) sink->Present(frame, serial, t_ns, &errors_);
   if (!errors_.empty()) {
     // A sink that cannot write ends the run rather than silently losing output.
     throw ProgramExit{1};
@@ -241,15 +221,11 @@ void Session::RenderSound(Machine& m) {
   // Rendered even without a sink, so the speaker's queue of changes stays short.
   m.speaker.RenderUntil(m.now_ns(), &sound_);
   if (sound_.empty()) return;
-  if (wav_) {
-    wav_->Write(sound_.data(), sound_.size());
-    if (const std::string w = wav_->TakeWarning(); !w.empty())
+  for (const auto& sink : sound_sinks_) {
+    sink->Write(sound_.data(), sound_.size());
+    if (const std::string w = sink->TakeWarning(); !w.empty())
       std::fprintf(stderr, "%s: warning: %s\n", program_.c_str(), w.c_str());
   }
-  // Should the device play slower than the emulated clock runs, drop sound rather than let the
-  // delay behind the picture grow without end.
-  if (window_ && window_->QueuedAudio() < static_cast<size_t>(Speaker::kDefaultSampleRate / 4))
-    window_->QueueAudio(sound_.data(), sound_.size());
 }
 
 bool Session::Sleep(Machine& m, int64_t deadline_ns) {
@@ -312,27 +288,21 @@ void Session::Screenshot() {
 }
 
 void Session::ToggleRecording() {
-  if (!machine_) return;
+  if (!machine_ || !window_gif_) return;
   std::string error;
-  if (window_gif_) {
-    const int64_t end = machine_->now_ns();
-    window_gif_->Add(machine_->Screen(), end);
-    if (window_gif_->Finish(end, &error)) {
+  if (window_gif_->recording()) {
+    if (window_gif_->Stop(machine_->Screen(), machine_->now_ns(), &error)) {
       std::fprintf(stderr, "%s: recording written to %s\n", program_.c_str(), window_gif_path_.c_str());
     } else {
       std::fprintf(stderr, "%s: warning: %s\n", program_.c_str(), error.c_str());
     }
-    window_gif_.reset();
     return;
   }
   window_gif_path_ = OutputName("gif");
-  window_gif_ = std::make_unique<GifRecorder>();
-  if (!window_gif_->Open(window_gif_path_, &error)) {
+  if (!window_gif_->Start(window_gif_path_, machine_->Screen(), machine_->now_ns(), &error)) {
     std::fprintf(stderr, "%s: warning: %s\n", program_.c_str(), error.c_str());
-    window_gif_.reset();
     return;
   }
-  window_gif_->Add(machine_->Screen(), machine_->now_ns());
   std::fprintf(stderr, "%s: recording to %s; Ctrl+F6 stops\n", program_.c_str(), window_gif_path_.c_str());
 }
 
@@ -341,29 +311,13 @@ void Session::TogglePause() { paused_ = !paused_; }
 bool Session::Finish(Machine& m, std::string* error) {
   const int64_t end = m.now_ns();
   const Frame& last = m.Screen();
-  for (const Shot& shot : pending_shots_) {
-    if (shot.time_ns > end) {
-      char buf[160];
-      std::snprintf(buf, sizeof buf, "shot at %.3f s not taken: the run ended at %.3f s",
-                    shot.time_ns / 1e9, end / 1e9);
-      errors_.push_back(buf);
-      continue;
-    }
-    WriteShot(shot, last);
-  }
-  pending_shots_.clear();
   RenderSound(m);
-  std::string e;
-  if (gif_) {
-    gif_->Add(last, end);
-    if (!gif_->Finish(end, &e)) errors_.push_back(e);
-    gif_.reset();
-  }
-  if (window_gif_) ToggleRecording();  // a recording still running when the program ends
-  if (wav_) {
-    if (!wav_->Finish(&e)) errors_.push_back(e);
-    wav_.reset();
-  }
+  if (window_gif_ && window_gif_->recording()) ToggleRecording();  // still running when the program ends
+  for (const auto& sink : frame_sinks_) sink->Finish(last, end, &errors_);
+  for (const auto& sink : sound_sinks_) sink->Finish(&errors_);
+  frame_sinks_.clear();
+  sound_sinks_.clear();
+  window_gif_ = nullptr;
   if (!errors_.empty()) {
     *error = errors_.front();
     return false;
@@ -372,12 +326,11 @@ bool Session::Finish(Machine& m, std::string* error) {
 }
 
 void Session::Abort() {
-  if (gif_) gif_->Abort();
-  if (window_gif_) window_gif_->Abort();
-  if (wav_) wav_->Abort();
-  gif_.reset();
-  window_gif_.reset();
-  wav_.reset();
+  for (const auto& sink : frame_sinks_) sink->Abort();
+  for (const auto& sink : sound_sinks_) sink->Abort();
+  frame_sinks_.clear();
+  sound_sinks_.clear();
+  window_gif_ = nullptr;
 }
 
 }  // namespace pc::frontend

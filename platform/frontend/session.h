@@ -1,5 +1,6 @@
-// One run of a program as the front end sees it: scripted and real input, the end of the run,
-// and where the presented frames and the sound go (window, shots, capture, GIF, WAV).
+// One run of a program as the front end sees it: it plays the script and the window's input,
+// ends the run, and hands each presented frame and each stretch of sound to the sinks
+// (sinks.h: window, shots, capture, GIF, window GIF; audio device, WAV).
 #pragma once
 
 #include <csignal>
@@ -8,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontend/gif_recorder.h"
 #include "platform/frontend/options.h"
 #include "platform/frontend/script.h"
-#include "platform/frontend/wav_writer.h"
+#include "platform/frontend/sinks.h"
 #include "platform/frontend/window.h"
 #include "platform/machine.h"
 
@@ -23,7 +23,7 @@ class Session : public Host, private InputSink {
           std::unique_ptr<Window> window);
   ~Session() override;
 
-  // Opens the file sinks. On failure *error is one line.
+  // Checks the outputs and opens the sinks. On failure *error is one line.
   bool Open(std::string* error);
   void Attach(Machine* machine) { machine_ = machine; }
 
@@ -60,7 +60,6 @@ class Session : public Host, private InputSink {
 
   void Deliver(Machine& machine, const ScriptEvent& e);
   void RenderSound(Machine& machine);
-  bool WriteShot(const Shot& shot, const Frame& frame);
 
   Options options_;
   std::string program_;
@@ -69,23 +68,17 @@ class Session : public Host, private InputSink {
   std::unique_ptr<Window> window_;
   Machine* machine_ = nullptr;
 
-  std::vector<Shot> pending_shots_;  // sorted by time
-  Frame presented_;                   // the last frame presented, and when
-  bool have_presented_ = false;
-  uint64_t presented_generation_ = 0;
-  uint64_t shown_generation_ = 0;
+  std::vector<std::unique_ptr<FrameSink>> frame_sinks_;
+  std::vector<std::unique_ptr<SoundSink>> sound_sinks_;
+  WindowGifSink* window_gif_ = nullptr;  // one of frame_sinks_, with a window
+  std::string window_gif_path_;
+  SinkErrors errors_;
+  std::vector<int16_t> sound_;
+
   int64_t last_pump_ns_ = -1;
-  int capture_index_ = 0;
   int output_index_ = 0;  // screenshots and recordings made from the window
   bool quit_ = false;
-  std::vector<std::string> errors_;
-
-  std::unique_ptr<GifRecorder> gif_;
-  std::unique_ptr<GifRecorder> window_gif_;  // started and stopped by a key in the window
-  std::string window_gif_path_;
   bool paused_ = false;
-  std::unique_ptr<WavWriter> wav_;
-  std::vector<int16_t> sound_;
 };
 
 }  // namespace pc::frontend
