@@ -121,6 +121,12 @@ void Machine::PollPoint(Watch watch) {
   clock.Advance(kPollCostNs);
   if (++idle_polls_ >= kSpinPolls) {
     idle_polls_ = 0;
+    if (watched_ != kWatchInput) {
+      input_spin_since_ns_ = -1;
+    } else if (input_spin_since_ns_ < 0 || input_spin_generation_ != write_generation_) {
+      input_spin_generation_ = write_generation_;
+      input_spin_since_ns_ = clock.now_ns();
+    }
     Service();
     IdleUntil(NextWakeNs(watched_));
   }
@@ -128,6 +134,7 @@ void Machine::PollPoint(Watch watch) {
 }
 
 void Machine::Wait(int64_t delay_ns) {
+  input_spin_since_ns_ = -1;  // a program that waits may go on by itself afterwards
   clock.Update();
   const int64_t target = clock.now_ns() + std::max<int64_t>(0, delay_ns);
   while (clock.now_ns() < target) {

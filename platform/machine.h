@@ -114,6 +114,14 @@ class Machine {
   int64_t now_ns() const { return clock.now_ns(); }
   // Brings ticks, retrace presentation and input up to the present.
   void Service();
+  // How long (emulated time) the program has been spinning on polls that read only input (the
+  // keyboard buffer, the mouse position), with no write and no wait since: nothing but input
+  // can end such a spin. 0 while it is not spinning so.
+  int64_t input_only_spin_ns() const {
+    return input_spin_generation_ == write_generation_ && input_spin_since_ns_ >= 0 && watched_ == kWatchInput
+               ? clock.now_ns() - input_spin_since_ns_
+               : 0;
+  }
 
   // The current picture, scanned out again only when something was written since.
   const Frame& Screen();
@@ -167,6 +175,8 @@ class Machine {
   uint64_t write_generation_ = 1;
   uint8_t watched_ = 0;  // what the polls since the last write read
   uint64_t watched_generation_ = 0;
+  uint64_t input_spin_generation_ = 0;  // the writes when the spin on input alone began
+  int64_t input_spin_since_ns_ = -1;
   uint64_t screen_generation_ = 0;
   Frame screen_;
   int64_t next_retrace_ns_ = 0;

@@ -113,8 +113,8 @@ int Run(int argc, char** argv, const ProgramInfo& info, void (*body)()) {
     if (!window) return fail(error + "; use --headless to run without a window", 1);
   } else if (!options.until_ns) {
     std::fprintf(stderr,
-                 "%s: warning: no --until given: running until the program ends "
-                 "(a program waiting for a key waits for ever)\n",
+                 "%s: warning: no --until given: running until the program ends, or waits "
+                 "only for input once the script has none left\n",
                  program);
   }
 

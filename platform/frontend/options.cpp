@@ -198,6 +198,11 @@ std::string HelpText(const std::string& program, const std::string& shows,
          "  --no-aspect            square pixels instead of 4:3\n"
          "  --help, --version\n"
          "\n"
+         "Exit codes: 0 the program ended (or --until came); 1 an output could not be written;\n"
+         "2 a bad command line or script; " + std::to_string(kExitWaitsOnlyForInput) +
+         " headless without --until, the script has no input left and\n"
+         "the program waits only for a key or the mouse; 128 + N ended by signal N.\n"
+         "\n"
          "In the window: Alt+Enter fullscreen; PrintScreen or Ctrl+F5 writes a screenshot PNG,\n"
          "Ctrl+F6 starts and stops a GIF recording (both into the working directory);\n"
          "Pause freezes the emulated PC until pressed again; Ctrl+F10 releases a captured\n"

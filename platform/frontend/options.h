@@ -34,6 +34,11 @@ struct Options {
   bool version = false;
 };
 
+// Exit codes besides 0 (the program ended or --until was reached), 1 (an output failed) and
+// 2 (a bad command line), 128 + N for signal N: a headless run without --until whose program
+// waits only for input once the script has none left.
+constexpr int kExitWaitsOnlyForInput = 3;
+
 // Parses argv. On a bad option returns false with *error set to one line (without the
 // program name).
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);

@@ -186,6 +186,15 @@ void Session::Poll(Machine& m) {
   }
   HoldWhilePaused(m);
   if (interrupted) throw ProgramExit{128 + interrupted};
+  // Headless with no end given and no input left to come, a program that only polls for input
+  // would spin for ever (an animating one writes, and runs on).
+  constexpr int64_t kHopelessSpinNs = kNsPerSecond;
+  if (!window_ && !options_.until_ns && next_event_ >= script_.size() &&
+      m.input_only_spin_ns() >= kHopelessSpinNs) {
+    std::fprintf(stderr, "%s: the program waits for input and the script has none left: ending the run at %.3f s\n",
+                 program_.c_str(), now / 1e9);
+    throw ProgramExit{kExitWaitsOnlyForInput};
+  }
   if (quit_) throw ProgramExit{0};
   if (options_.until_ns && now >= *options_.until_ns) throw ProgramExit{0};
 }

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/frontend/options.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -199,6 +200,60 @@ TEST(ProgramEndings, ASignalEndsTheWaitForAFifosOtherEnd) {
     struct stat st {};
     EXPECT_TRUE(stat((dir + "/f").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
     ExpectNoTemporaryFiles(dir);
+  }
+}
+
+// Headless without --until, once the script is spent: a program that can only be ended by input
+// ends the run at once, with outputs finished and a code of its own; one that animates runs on.
+TEST(ProgramEndings, AWaitForInputThatCannotComeEndsTheRunWithCode3) {
+  const std::string scripts = TempDir("scripts");
+  WriteFile(scripts + "/turns", "0.3 key Up\n0.9 key Left\n");
+  WriteFile(scripts + "/late-esc", "4 key Esc\n");
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    int code;
+    bool says;  // the line about the wait
+  };
+  const Case cases[] = {
+      {"maze", {"--script", scripts + "/turns"}, pc::frontend::kExitWaitsOnlyForInput, true},
+      {"maze", {"--no-mouse", "--script", scripts + "/turns"}, pc::frontend::kExitWaitsOnlyForInput, true},
+      {"morph", {}, pc::frontend::kExitWaitsOnlyForInput, true},
+      // Input still to come, or an end given: the wait is no longer hopeless.
+      {"maze", {"--script", scripts + "/late-esc"}, 0, false},
+      {"morph", {"--until", "3"}, 0, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " case " + std::to_string(n + 1));
+    const std::string dir = TempDir("run" + std::to_string(++n));
+    std::vector<std::string> args = {"--headless", "--record", "a.gif", "--audio", "a.wav"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Ending end = WaitAtMost20s(Start(c.program, args, dir));
+    ASSERT_TRUE(end.exited) << "killed by signal " << end.code;
+    EXPECT_EQ(end.code, c.code);
+    ExpectFinishedGif(dir + "/a.gif");
+    ExpectFinishedWav(dir + "/a.wav");
+    const auto r = RunProgram(c.program, args, dir);
+    EXPECT_EQ(r.err.find("the program waits for input and the script has none left") != std::string::npos, c.says)
+        << r.err;
+  }
+  // Animating while waiting for a key (starfield's replay, starburst): still running after a
+  // while, and then ended by a signal as usual.
+  WriteFile(scripts + "/end-recording", "0.5 key x\n");
+  for (const auto& [program, script] : {std::pair{"starfield", scripts + "/end-recording"}, std::pair{"starburst", std::string()}}) {
+    SCOPED_TRACE(program);
+    const std::string dir = TempDir(std::string("animating-") + program);
+    std::vector<std::string> args = {"--headless", "--capture", "frames"};
+    if (!script.empty()) args.insert(args.end(), {"--script", script});
+    const pid_t pid = Start(program, args, dir);
+    ASSERT_TRUE(AwaitFile(dir + "/frames/000200.png"));  // past the end of the script
+    usleep(1'000'000);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended by itself";
+    kill(pid, SIGTERM);
+    const Ending end = Wait(pid);
+    EXPECT_TRUE(end.exited && end.code == 128 + SIGTERM) << end.code;
   }
 }
 
