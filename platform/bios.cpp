@@ -205,7 +205,7 @@ void Bios::TeletypeOut(uint8_t ch) {
   }
   memory_.SetBda(bda::kCursor, col);
   memory_.SetBda(bda::kCursor + 1, row);
-  machine_.ScreenChanged();
+  vga_.video_memory().MarkChanged();
 }
 
 void Bios::WriteText(std::string_view cp437) {

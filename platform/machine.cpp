@@ -5,12 +5,10 @@
 #include <cstring>
 
 namespace pc {
-namespace detail {
-ChainedWindow g_chained_window;
-}  // namespace detail
-
 namespace {
 Machine* g_current = nullptr;
+uint64_t g_no_spin = 0;
+detail::ChainedWindow g_no_window{nullptr, nullptr, &g_no_spin};
 
 bool InBda(uint32_t linear) { return linear >= 0x400 && linear < 0x500; }
 // The keyboard buffer changes with input alone; the rest of the data area with the ticks at most.
@@ -23,31 +21,36 @@ bool InWindow(uint32_t linear) {
 }
 }  // namespace
 
+namespace detail {
+ChainedWindow* g_window = &g_no_window;
+}  // namespace detail
+
 Machine::Machine(const MachineConfig& config)
     : clock(config.clock_mode),
       pit(speaker, config.time_of_day_ns),
       bios(*this, config.text_out),
       host(config.host) {
   previous_ = g_current;
-  g_current = this;
   mouse.Configure(config.mouse, config.mouse_soft_reset);
   xms.Configure(config.xms, config.xms_kib);
   bios.PowerOn(pit.Ticks(0));
-  RefreshChainedWindow();
+  vga.video_memory().AttachSpin(&idle_polls_);
+  MakeCurrent();
 }
 
 Machine::~Machine() {
   if (g_current != this) return;
   g_current = previous_;
   if (g_current) {
-    g_current->RefreshChainedWindow();
+    g_current->MakeCurrent();
   } else {
-    detail::g_chained_window = {};
+    detail::g_window = &g_no_window;
   }
 }
 
-void Machine::RefreshChainedWindow() {
-  if (g_current == this) detail::g_chained_window = {vga.ChainedWriteBank(), &idle_polls_, &write_generation_};
+void Machine::MakeCurrent() {
+  g_current = this;
+  detail::g_window = vga.video_memory().chained_window();
 }
 
 Machine& Machine::Current() {
@@ -73,7 +76,6 @@ void Machine::Out(uint16_t port, uint8_t v) {
   if (port_trace) port_trace->push_back({port, v, false});
   if (vga.OwnsPort(port)) {
     vga.WritePort(port, v);
-    if (port == 0x3C5 || port == 0x3CD) RefreshChainedWindow();  // chain-4, the bank register
   } else if (Pit::OwnsPort(port)) {
     clock.Update();
     pit.Write(port, v, clock.now_ns());
@@ -82,7 +84,7 @@ void Machine::Out(uint16_t port, uint8_t v) {
 
 uint8_t Machine::PeekB(uint32_t linear) {
   linear &= 0xFFFFF;
-  if (InWindow(linear)) return vga.ReadWindow(static_cast<uint16_t>(linear - layout::kVideoWindow));
+  if (InWindow(linear)) return vga.video_memory().Read(static_cast<uint16_t>(linear - layout::kVideoWindow));
   if (InBda(linear)) PollPoint(BdaWatch(linear));
   return memory.Read(linear);
 }
@@ -91,20 +93,21 @@ void Machine::PokeB(uint32_t linear, uint8_t v) {
   linear &= 0xFFFFF;
   Touch();
   if (InWindow(linear)) {
-    vga.WriteWindow(static_cast<uint16_t>(linear - layout::kVideoWindow), v);
+    vga.video_memory().Write(static_cast<uint16_t>(linear - layout::kVideoWindow), v);
     return;
   }
   memory.Write(linear, v);
+  vga.SystemMemoryWritten(linear);
 }
 
 void Machine::PokeWindowW(uint16_t offset, uint16_t v) {
   Touch();
-  vga.WriteWindowW(offset, v);
+  vga.video_memory().WriteW(offset, v);
 }
 
 void Machine::FillWindowW(uint16_t offset, uint16_t v, uint32_t count) {
   Touch();
-  vga.FillWindowW(offset, v, count);
+  vga.video_memory().FillW(offset, v, count);
 }
 
 void Machine::IdleUntil(int64_t t_ns) {
@@ -113,18 +116,13 @@ void Machine::IdleUntil(int64_t t_ns) {
 }
 
 void Machine::PollPoint(Watch watch) {
-  if (watched_generation_ != write_generation_) {
-    watched_generation_ = write_generation_;
-    watched_ = 0;
-  }
+  if (idle_polls_ == 0) watched_ = 0;  // the first poll since a write
   watched_ |= watch;
   clock.Advance(kPollCostNs);
-  if (++idle_polls_ >= kSpinPolls) {
-    idle_polls_ = 0;
+  if (++idle_polls_ % kSpinPolls == 0) {
     if (watched_ != kWatchInput) {
       input_spin_since_ns_ = -1;
-    } else if (input_spin_since_ns_ < 0 || input_spin_generation_ != write_generation_) {
-      input_spin_generation_ = write_generation_;
+    } else if (input_spin_since_ns_ < 0 || idle_polls_ == kSpinPolls) {  // the first since a write
       input_spin_since_ns_ = clock.now_ns();
     }
     Service();
@@ -141,7 +139,7 @@ void Machine::Wait(int64_t delay_ns) {
     Service();
     // The program draws nothing before target: the picture of a retrace before then is the one
     // now, and goes up now rather than with a wake-up at the retrace.
-    if (!clock.is_virtual() && retraced_generation_ != write_generation_ && next_retrace_ns_ < target) Retrace();
+    if (!clock.is_virtual() && vga.changed() && next_retrace_ns_ < target) Retrace();
     IdleUntil(std::min(target, NextWakeNs(kWatchInput)));
     clock.Update();
   }
@@ -154,7 +152,7 @@ int64_t Machine::NextWakeNs(uint8_t watched) const {
   int64_t next = std::min(host->NextEventNs(now), now + kKeyboardWaitNs);
   if (watched & kWatchRetrace) next = std::min(next, vga.NextEdgeNs(now));
   if (watched & kWatchTicks) next = std::min(next, pit.NextTickNs(now));
-  if (retraced_generation_ != write_generation_ || speaker.audible()) next = std::min(next, next_retrace_ns_);
+  if (vga.changed() || speaker.audible()) next = std::min(next, next_retrace_ns_);
   return std::max(next, now + 1);
 }
 
@@ -177,29 +175,26 @@ void Machine::Service() {
 void Machine::Retrace() {
   const int64_t t = next_retrace_ns_;
   next_retrace_ns_ = vga.NextRetraceNs(t);
-  retraced_generation_ = write_generation_;
+  // In real time the monitor shows every retrace's picture: made here, so that what is left to
+  // show later is what changed since (the window takes it from Screen()).
+  if (!clock.is_virtual()) Screen();
   if (host) host->Retrace(*this, t);
 }
 
 const Frame& Machine::Screen() {
-  if (screen_generation_ != write_generation_) {
-    vga.Scanout(memory, &screen_);
-    screen_generation_ = write_generation_;
-  }
+  // Unchanged, the picture held is the card's last one (unless a test scanned it elsewhere).
+  if (vga.changed() || screen_.serial != vga.serial()) vga.Scanout(memory, &screen_);
   return screen_;
 }
 
 bool Machine::PushKey(uint8_t character, uint8_t scan) {
-  if (!bios.PushKey(character, scan)) return false;
-  ++write_generation_;
-  return true;
+  input_spin_since_ns_ = -1;  // the program may go on now
+  return bios.PushKey(character, scan);
 }
 
 void Machine::WriteText(std::string_view cp437) { bios.WriteText(cp437); }
 
 void Machine::VideoModeChanged() {
-  ++write_generation_;
-  RefreshChainedWindow();
   next_retrace_ns_ = vga.NextRetraceNs(clock.now_ns());
 }
 
@@ -304,22 +299,7 @@ void PokeWAnywhere(uint16_t segment, uint16_t offset, uint16_t value) {
 }  // namespace detail
 
 void FillW(uint16_t segment, uint16_t offset, uint16_t value, uint32_t count) {
-  detail::ChainedWindow& w = detail::g_chained_window;
-  if (segment == detail::kWindowSegment && w.bank != nullptr && count > 0 &&
-      uint32_t{offset} + 2 * count <= 0x10000) {
-    uint8_t* p = w.bank + offset;
-    if (Lo(value) == Hi(value)) {
-      std::memset(p, Lo(value), 2 * count);
-    } else {
-      for (uint32_t i = 0; i < count; ++i, p += 2) {
-        p[0] = Lo(value);
-        p[1] = Hi(value);
-      }
-    }
-    w.Written();
-    return;
-  }
-  // Unchained or planar: the planes as that many word writes would reach them, in one trip.
+  // A block in the window (a page clear) in one trip, as that many word writes would reach it.
   if (segment == detail::kWindowSegment && count > 0 && uint32_t{offset} + 2 * count <= 0x10000) {
     Machine::Current().FillWindowW(offset, value, count);
     return;

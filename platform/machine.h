@@ -118,19 +118,17 @@ class Machine {
   // keyboard buffer, the mouse position), with no write and no wait since: nothing but input
   // can end such a spin. 0 while it is not spinning so.
   int64_t input_only_spin_ns() const {
-    return input_spin_generation_ == write_generation_ && input_spin_since_ns_ >= 0 && watched_ == kWatchInput
+    return idle_polls_ >= kSpinPolls && input_spin_since_ns_ >= 0 && watched_ == kWatchInput
                ? clock.now_ns() - input_spin_since_ns_
                : 0;
   }
 
-  // The current picture, scanned out again only when something was written since.
+  // The current picture, scanned out again only when it may have changed (its serial then
+  // grows by one).
   const Frame& Screen();
-  uint64_t write_generation() const { return write_generation_; }
 
   // --- device side ---
-  // The text screen changed behind the window's back (BIOS teletype).
-  void ScreenChanged() { ++write_generation_; }
-  // A mode set: a new picture and a new retrace timing.
+  // A mode set: a new retrace timing.
   void VideoModeChanged();
 
   // Port-write, interrupt and far-call traces for tests (off unless set).
@@ -155,13 +153,10 @@ class Machine {
   static constexpr int64_t kKeyboardWaitNs = 200'000'000;
 
  private:
-  void Touch() {
-    idle_polls_ = 0;
-    ++write_generation_;
-  }
-  // Points the program side's chained window at this machine's VGA state; after anything
-  // that can change chaining or the write bank.
-  void RefreshChainedWindow();
+  // The program wrote something: a spin ends.
+  void Touch() { idle_polls_ = 0; }
+  // Hands the program side this machine's chained window.
+  void MakeCurrent();
   void IdleUntil(int64_t t_ns);
   void Retrace();  // the next retrace to the host, and the one after it next
   // Where an idle machine goes next: in virtual time every edge and tick (the steps a run is
@@ -170,14 +165,11 @@ class Machine {
   int64_t NextWakeNs(uint8_t watched) const;
 
   Machine* previous_ = nullptr;
-  int idle_polls_ = 0;
-  uint64_t retraced_generation_ = 0;  // the writes the last retrace presented
-  uint64_t write_generation_ = 1;
+  // Polls since the program last wrote anything (every kSpinPolls-th idles); the chained
+  // window's writes clear it too.
+  uint64_t idle_polls_ = 0;
   uint8_t watched_ = 0;  // what the polls since the last write read
-  uint64_t watched_generation_ = 0;
-  uint64_t input_spin_generation_ = 0;  // the writes when the spin on input alone began
-  int64_t input_spin_since_ns_ = -1;
-  uint64_t screen_generation_ = 0;
+  int64_t input_spin_since_ns_ = -1;  // when the spin on input alone began
   Frame screen_;
   int64_t next_retrace_ns_ = 0;
   bool warned_far_call_ = false;

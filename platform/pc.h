@@ -38,19 +38,19 @@ void Out(uint16_t port, uint8_t value);
 void OutW(uint16_t port, uint16_t value);  // low byte to port, high byte to port + 1
 
 namespace detail {
-// The chained 256-colour window as the current machine keeps it: programs write the window by
-// the thousand per frame, and such a write needs no dispatch, only the byte in video memory and
-// what every write does (it ends a spin, and the picture may have changed).
+// The chained 256-colour window of the current machine: programs write it by the thousand per
+// frame, and such a write needs no dispatch, only the byte in video memory and what every
+// write does (the card records that the picture changed, and the machine's spin ends).
 struct ChainedWindow {
   uint8_t* bank = nullptr;  // video memory of the write bank; null unless chained
-  int* idle_polls = nullptr;
-  uint64_t* write_generation = nullptr;
+  bool* changed = nullptr;
+  uint64_t* idle_polls = nullptr;
   void Written() {
+    *changed = true;
     *idle_polls = 0;
-    ++*write_generation;
   }
 };
-extern ChainedWindow g_chained_window;
+extern ChainedWindow* g_window;  // never null
 constexpr uint16_t kWindowSegment = 0xA000;
 void PokeBAnywhere(uint16_t segment, uint16_t offset, uint8_t value);
 void PokeWAnywhere(uint16_t segment, uint16_t offset, uint16_t value);
@@ -60,7 +60,7 @@ uint8_t PeekB(uint16_t segment, uint16_t offset);
 uint16_t PeekW(uint16_t segment, uint16_t offset);
 uint32_t PeekL(uint16_t segment, uint16_t offset);
 inline void PokeB(uint16_t segment, uint16_t offset, uint8_t value) {
-  detail::ChainedWindow& w = detail::g_chained_window;
+  detail::ChainedWindow& w = *detail::g_window;
   if (segment == detail::kWindowSegment && w.bank != nullptr) {
     w.bank[offset] = value;
     w.Written();
@@ -69,7 +69,7 @@ inline void PokeB(uint16_t segment, uint16_t offset, uint8_t value) {
   detail::PokeBAnywhere(segment, offset, value);
 }
 inline void PokeW(uint16_t segment, uint16_t offset, uint16_t value) {
-  detail::ChainedWindow& w = detail::g_chained_window;
+  detail::ChainedWindow& w = *detail::g_window;
   if (segment == detail::kWindowSegment && w.bank != nullptr && offset != 0xFFFF) {
     w.bank[offset] = Lo(value);
     w.bank[offset + 1] = Hi(value);

@@ -134,14 +134,17 @@ void XmsDriver::ForRuns(uint32_t linear, uint32_t n, WindowPart window_part, Mem
 
 void XmsDriver::ReadReal(uint32_t linear, uint8_t* data, uint32_t n) {
   ForRuns(
-      linear, n, [&](uint16_t o, uint32_t i, uint32_t run) { vga_.ReadWindowBlock(o, data + i, run); },
+      linear, n, [&](uint16_t o, uint32_t i, uint32_t run) { vga_.video_memory().ReadBlock(o, data + i, run); },
       [&](uint32_t a, uint32_t i) { data[i] = memory_.Read(a); });
 }
 
 void XmsDriver::WriteReal(uint32_t linear, const uint8_t* data, uint32_t n) {
   ForRuns(
-      linear, n, [&](uint16_t o, uint32_t i, uint32_t run) { vga_.WriteWindowBlock(o, data + i, run); },
-      [&](uint32_t a, uint32_t i) { memory_.Write(a, data[i]); });
+      linear, n, [&](uint16_t o, uint32_t i, uint32_t run) { vga_.video_memory().WriteBlock(o, data + i, run); },
+      [&](uint32_t a, uint32_t i) {
+        memory_.Write(a, data[i]);
+        vga_.SystemMemoryWritten(a);
+      });
 }
 
 void XmsDriver::Move(Registers& r) {

@@ -216,7 +216,7 @@ void Session::Retrace(Machine& m, int64_t t_ns) {
   if (std::none_of(frame_sinks_.begin(), frame_sinks_.end(), [](const auto& sink) { return sink->wanted(); }))
     return;  // nobody looks: no scan-out
   const Frame& frame = m.Screen();
-  const uint64_t serial = m.write_generation();
+  const uint64_t serial = frame.serial;
   for (const auto& sink : frame_sinks_)
     if (sink->wanted()) sink->Present(frame, serial, t_ns, &errors_);
   if (!errors_.empty()) {

@@ -1,12 +1,22 @@
 // INT 10h mode set: the register state, palette and memory clearing of each mode we know.
 #include <algorithm>
+#include <atomic>
 
 #include "platform/memory.h"
 #include "platform/vga/vga.h"
 
 namespace pc {
 // The registers get their values from the machine's power-on mode set (text mode 3).
-Vga::Vga() : vram_(kVramBytes, 0) {}
+namespace {
+// Each card numbers its pictures from a base of its own, so that a frame of one card is never
+// taken for a picture of another.
+uint64_t NewSerialBase() {
+  static std::atomic<uint64_t> cards{0};
+  return (cards.fetch_add(1, std::memory_order_relaxed) + 1) << 32;
+}
+}  // namespace
+
+Vga::Vga() : serial_(NewSerialBase()) {}
 
 bool Vga::SetMode(uint8_t mode_byte, Memory& memory) {
   const bool keep_memory = (mode_byte & 0x80) != 0;
@@ -45,8 +55,6 @@ bool Vga::SetMode(uint8_t mode_byte, Memory& memory) {
   graphics.regs.fill(0);
   attribute.regs.fill(0);
   attribute.expect_data = false;
-  segment_select_ = 0;
-  latch_.fill(0);
   graphics.regs[8] = 0xFF;
   graphics.regs[7] = 0x0F;
   crtc.regs[0x13] = line_words;
@@ -83,14 +91,11 @@ bool Vga::SetMode(uint8_t mode_byte, Memory& memory) {
   }
   dac.pel_mask = 0xFF;
 
-  writes_tracked_ = false;  // the next picture is made whole
-  if (!keep_memory) {
-    if (kind == Kind::kText) {
-      for (uint32_t a = layout::kTextScreen; a < layout::kTextScreen + 0x8000; a += 2) memory.WriteW(a, 0x0720);
-    } else {
-      // A line of the large planar mode is 128 bytes a plane: its picture passes the first bank.
-      std::fill(vram_.begin(), vram_.begin() + (width > 640 ? kVramBytes : 4 * 65536), 0);
-    }
+  // A line of the large planar mode is 128 bytes a plane: its picture passes the first bank.
+  const uint32_t clear = keep_memory || kind == Kind::kText ? 0 : width > 640 ? kVramBytes : 4 * 65536;
+  video_.Reset(kind == Kind::kPlanar16, clear);  // the next picture is made whole
+  if (!keep_memory && kind == Kind::kText) {
+    for (uint32_t a = layout::kTextScreen; a < layout::kTextScreen + 0x8000; a += 2) memory.WriteW(a, 0x0720);
   }
   memory.SetBda(bda::kVideoMode, mode);
   memory.SetBdaW(bda::kColumns, static_cast<uint16_t>(columns));

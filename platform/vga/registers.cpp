@@ -31,31 +31,34 @@ uint8_t AttributeController::DacIndex(int colour) const {
 }
 
 void Vga::WritePort(uint16_t port, uint8_t v) {
+  // The index and mapping registers change how the CPU reaches video memory; the others may
+  // change the picture.
   switch (port) {
-    case 0x3C0: attribute.Write(v); break;
-    case 0x3C2: misc_output = v; break;
-    case 0x3C4: sequencer.index = v & 0x07; break;
+    case 0x3C4: sequencer.index = v & 0x07; return;
     case 0x3C5:
-      // Chained, writes go straight into video memory (ChainedWriteBank), past the record of
-      // what was written.
-      if (sequencer.index == 4 && (v & 0x08)) writes_tracked_ = false;
       sequencer.regs[sequencer.index] = v;
+      video_.Remap();
+      if (sequencer.index == 2) return;  // the map mask
       break;
-    case 0x3C6: dac.pel_mask = v; break;
-    case 0x3C7: dac.ReadIndex(v); break;
-    case 0x3C8: dac.WriteIndex(v); break;
-    case 0x3C9: dac.WriteData(v); break;
-    case 0x3CD: segment_select_ = v; break;
-    case 0x3CE: graphics.index = v & 0x0F; break;
+    case 0x3C7: dac.ReadIndex(v); return;
+    case 0x3C8: dac.WriteIndex(v); return;
+    case 0x3CD: video_.SetSegmentSelect(v); return;
+    case 0x3CE: graphics.index = v & 0x0F; return;
     case 0x3CF:
       if (graphics.index < graphics.regs.size()) graphics.regs[graphics.index] = v;
-      break;
+      video_.Remap();
+      return;
     case 0x3B4:
-    case 0x3D4: crtc.WriteIndex(v); break;
+    case 0x3D4: crtc.WriteIndex(v); return;
+    case 0x3C0: attribute.Write(v); break;
+    case 0x3C2: misc_output = v; break;
+    case 0x3C6: dac.pel_mask = v; break;
+    case 0x3C9: dac.WriteData(v); break;
     case 0x3B5:
     case 0x3D5: crtc.WriteData(v); break;
-    default: break;
+    default: return;
   }
+  video_.MarkChanged();
 }
 
 uint8_t Vga::ReadPort(uint16_t port, int64_t now_ns) {
@@ -67,7 +70,7 @@ uint8_t Vga::ReadPort(uint16_t port, int64_t now_ns) {
     case 0x3C8: return dac.write_index;
     case 0x3C9: return dac.ReadData();
     case 0x3CC: return misc_output;
-    case 0x3CD: return segment_select_;
+    case 0x3CD: return video_.segment_select();
     case 0x3CE: return graphics.index;
     case 0x3CF: return graphics.index < graphics.regs.size() ? graphics.regs[graphics.index] : 0;
     case 0x3D4: return crtc.index;

@@ -27,15 +27,18 @@ void Vga::Scanout(const Memory& memory, Frame* frame) {
   frame->width = width_;
   frame->height = height_;
   frame->pixels.resize(static_cast<size_t>(width_) * height_);  // every pixel is written below
-  const uint64_t before = frame->serial;
-  frame->serial = NextFrameSerial();
-  frame->since = 0;
+  // The frame holds the last picture made: the graphics modes make only what changed.
+  const bool held = frame->serial == serial_;
+  frame->serial = ++serial_;
+  frame->changed.clear();
   switch (kind_) {
-    case Kind::kText: ScanoutText(memory, frame); break;
-    case Kind::kPacked256: ScanoutPacked256(frame, before); break;
-    case Kind::kPlanar16: ScanoutPlanar(frame, before); break;
+    case Kind::kText:
+      ScanoutText(memory, frame);
+      video_.PictureMade(false);
+      break;
+    case Kind::kPacked256: ScanoutPacked256(frame, held); break;
+    case Kind::kPlanar16: ScanoutPlanar(frame, held); break;
   }
-  if (frame->since == 0) frame->changed.clear();
 }
 
 void Vga::FillPalette16(Frame* frame) const {
@@ -48,7 +51,8 @@ void Vga::FillPalette16(Frame* frame) const {
 
 // Chained or not (chain-4 only changes how the CPU reaches the planes), a 256-colour line is
 // the bytes of the four interleaved planes in order, four pixels per memory address.
-void Vga::ScanoutPacked256(Frame* frame, uint64_t before) {
+void Vga::ScanoutPacked256(Frame* frame, bool held) {
+  const std::vector<uint8_t>& vram = video_.bytes();
   // The CRTC counts character addresses; doubleword (CRTC 0x14 bit 6) or word mode (CRTC 0x17
   // bit 6 clear) moves them onto every fourth or second memory address. Chained memory is held
   // packed (CPU address a at vram[a]), so there the doubleword step is already taken out.
@@ -64,7 +68,7 @@ void Vga::ScanoutPacked256(Frame* frame, uint64_t before) {
   // Rows in one piece are compared with the picture before, still in the frame, as they are
   // taken: what differs is copied and marked. Chained writes reach video memory directly, so
   // comparing is what tells.
-  const bool compare = before != 0 && before == last_serial_ && layout == last_layout_;
+  const bool compare = held && layout == last_layout_;
   const int words = Frame::ChangeWords(width_);
   if (compare) frame->changed.assign(static_cast<size_t>(height_) * words, 0);
   bool whole_rows = true;
@@ -74,11 +78,11 @@ void Vga::ScanoutPacked256(Frame* frame, uint64_t before) {
     const uint32_t row = 4 * address(line);
     if (shift == 0 && row + width_ <= kVramBytes) {
       if (!compare) {
-        std::copy_n(&vram_[row], width_, out);
+        std::copy_n(&vram[row], width_, out);
         continue;
       }
       uint64_t* const changed = &frame->changed[static_cast<size_t>(y) * words];
-      ForEachChange(&vram_[row], out, width_, [changed](int c0, int c1) {
+      ForEachChange(&vram[row], out, width_, [changed](int c0, int c1) {
         for (int g = c0 / 8; g < (c1 + 7) / 8; ++g) changed[g / 64] |= uint64_t{1} << (g % 64);
       });
       continue;
@@ -86,19 +90,19 @@ void Vga::ScanoutPacked256(Frame* frame, uint64_t before) {
     whole_rows = false;
     for (int x = 0; x < width_; x += 4) {  // spaced out, or wrapping round the end of memory
       const uint32_t a = 4 * address(line + static_cast<uint32_t>(x) / 4);
-      for (int p = 0; p < 4 && x + p < width_; ++p) out[x + p] = vram_[a + p];
+      for (int p = 0; p < 4 && x + p < width_; ++p) out[x + p] = vram[a + p];
     }
   }
-  if (compare && whole_rows) frame->since = before;
+  if (!(compare && whole_rows)) frame->changed.clear();
   last_layout_ = layout;
-  last_serial_ = frame->serial;
-  writes_tracked_ = false;  // written_ tells nothing of these modes
+  video_.PictureMade(false);
   frame->palette = dac.rgb;
 }
 
 // A line starts at display start + y * offset (in plane bytes; the offset register counts
 // words), shifted left by the pixel panning: the line shows pixels pan .. pan + width - 1 of it.
-void Vga::ScanoutPlanar(Frame* frame, uint64_t before) {
+void Vga::ScanoutPlanar(Frame* frame, bool held) {
+  const std::vector<uint8_t>& vram = video_.bytes();
   const ScanLayout layout{Kind::kPlanar16, width_, height_, crtc.DisplayStart(), uint32_t{crtc.regs[0x13]} * 2,
                             // Values 8..15 shift as their low three bits in the 8-dot graphics modes.
                             attribute.regs[0x13] & 7, static_cast<uint8_t>(attribute.regs[0x12] & 0x0F)};
@@ -109,7 +113,7 @@ void Vga::ScanoutPlanar(Frame* frame, uint64_t before) {
   // Eight pixels from the plane bytes at one offset: each plane byte spread to one bit of eight
   // pixel bytes (little-endian: byte 0 is the left pixel).
   auto eight = [&](uint32_t at) -> uint64_t {
-    const uint8_t* planes = &vram_[4 * at];
+    const uint8_t* planes = &vram[4 * at];
     uint32_t all;
     std::memcpy(&all, planes, 4);
     if (all == 0) return 0;
@@ -123,8 +127,8 @@ void Vga::ScanoutPlanar(Frame* frame, uint64_t before) {
 
   // The picture before is still in the frame: only the groups written since are made again,
   // and those that differ are marked.
-  if (direct && writes_tracked_ && !sequencer.chain4() && before != 0 && before == last_serial_ &&
-      layout == last_layout_) {
+  if (direct && held && video_.complete() && !sequencer.chain4() && layout == last_layout_) {
+    const std::vector<uint64_t>& written = video_.written();
     const int words = Frame::ChangeWords(width_);
     frame->changed.assign(static_cast<size_t>(height_) * words, 0);
     for (int y = 0; y < height_; ++y) {
@@ -132,9 +136,9 @@ void Vga::ScanoutPlanar(Frame* frame, uint64_t before) {
       uint8_t* const out = &frame->pixels[static_cast<size_t>(y) * width_];
       uint64_t* const changed = &frame->changed[static_cast<size_t>(y) * words];
       for (int b = 0; b < bytes;) {
-        // The written bits of offsets row + b on, to the end of their word of written_.
+        // The written bits of offsets row + b on, to the end of their word of the record.
         const uint32_t at = (row + static_cast<uint32_t>(b)) & kPlaneMask;
-        const uint64_t bits = written_[at >> 6] >> (at & 63);
+        const uint64_t bits = written[at >> 6] >> (at & 63);
         if (bits == 0) {
           b += 64 - static_cast<int>(at & 63);
           continue;
@@ -155,9 +159,7 @@ void Vga::ScanoutPlanar(Frame* frame, uint64_t before) {
         ++b;
       }
     }
-    std::fill(written_.begin(), written_.end(), 0);
-    frame->since = before;
-    last_serial_ = frame->serial;
+    video_.PictureMade(false);
     FillPalette16(frame);
     return;
   }
@@ -173,7 +175,7 @@ void Vga::ScanoutPlanar(Frame* frame, uint64_t before) {
       // four offsets do not wrap round the end of memory.
       if (b + 4 <= bytes && at + 4 <= kVramBytes / 4) {
         uint64_t blank[2];
-        std::memcpy(blank, &vram_[4 * at], sizeof blank);
+        std::memcpy(blank, &vram[4 * at], sizeof blank);
         if ((blank[0] | blank[1]) == 0) {
           std::memset(eights + static_cast<size_t>(b) * 8, 0, 32);
           b += 3;
@@ -185,10 +187,8 @@ void Vga::ScanoutPlanar(Frame* frame, uint64_t before) {
     }
     if (!direct) std::copy_n(&line[static_cast<size_t>(pan)], width_, out);
   }
-  std::fill(written_.begin(), written_.end(), 0);
-  writes_tracked_ = true;
+  video_.PictureMade(true);
   last_layout_ = layout;
-  last_serial_ = frame->serial;
   FillPalette16(frame);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/frame.h"
+#include "platform/vga/video_memory.h"
 
 namespace pc {
 
@@ -97,7 +98,7 @@ inline constexpr uint8_t kModePlanar1024x768 = 0x37;  // 16 colours, four planes
 
 class Vga {
  public:
-  static constexpr uint32_t kVramBytes = 1u << 20;
+  static constexpr uint32_t kVramBytes = VideoMemory::kBytes;
   enum class Kind { kText, kPacked256, kPlanar16 };  // 256 colours, chained or unchained: kPacked256
 
   Vga();
@@ -107,20 +108,12 @@ class Vga {
   void WritePort(uint16_t port, uint8_t v);
   uint8_t ReadPort(uint16_t port, int64_t now_ns);
 
-  // The 64 KiB CPU window at A000.
-  uint8_t ReadWindow(uint16_t offset);
-  void WriteWindow(uint16_t offset, uint8_t v);
-  void WriteWindowW(uint16_t offset, uint16_t v);  // offset < 0xFFFF
-  // n bytes from offset on (offset + n <= 0x10000), as that many byte accesses would.
-  void ReadWindowBlock(uint16_t offset, uint8_t* data, uint32_t n);
-  void WriteWindowBlock(uint16_t offset, const uint8_t* data, uint32_t n);
-  // `count` words of v from offset on (offset + 2 * count <= 0x10000), as that many word
-  // writes would.
-  void FillWindowW(uint16_t offset, uint16_t v, uint32_t count);
-  // Where a chained window write lands: video memory of the write bank (offset added by the
-  // caller), or null when the window goes through the planes.
-  uint8_t* ChainedWriteBank() {
-    return sequencer.chain4() ? &vram_[uint32_t{write_bank()} << 16] : nullptr;
+  // Video memory, the CPU window at A000 onto it and the record of what changed.
+  VideoMemory& video_memory() { return video_; }
+  const VideoMemory& video_memory() const { return video_; }
+  // A write to system memory: the text screen is part of the picture.
+  void SystemMemoryWritten(uint32_t linear) {
+    if (linear >= kTextScreenFirst && linear < kTextScreenEnd) video_.MarkChanged();
   }
 
   // INT 10h AH = 0. Returns false for a mode we do not know (nothing changes then).
@@ -137,20 +130,19 @@ class Vga {
   int64_t NextRetraceNs(int64_t now_ns) const;
   double refresh_hz() const;
 
-  // What the monitor shows now. `memory` holds the text screen at B800. Into the frame of the
-  // scan-out before, the graphics modes make again only what changed and mark it there
-  // (Frame::changed).
+  // What the monitor shows now, as picture serial() + 1. `memory` holds the text screen at
+  // B800. Into a frame that holds the last picture made, the graphics modes make again only
+  // what changed and mark it there (Frame::changed).
   void Scanout(const Memory& memory, Frame* frame);
+  // The serial of the last picture made; whether anything shown may differ from it.
+  uint64_t serial() const { return serial_; }
+  bool changed() const { return video_.changed(); }
 
-  // Direct access for tests and scan-out.
-  std::vector<uint8_t>& vram() {
-    writes_tracked_ = false;
-    return vram_;
-  }
-  const std::vector<uint8_t>& vram() const { return vram_; }
-  uint8_t segment_select() const { return segment_select_; }
-  uint8_t write_bank() const { return segment_select_ & 0x0F; }
-  uint8_t read_bank() const { return segment_select_ >> 4; }
+  // Read access for tests and scan-out (writes: video_memory().Edit()).
+  const std::vector<uint8_t>& vram() const { return video_.bytes(); }
+  uint8_t segment_select() const { return video_.segment_select(); }
+  uint8_t write_bank() const { return video_.write_bank(); }
+  uint8_t read_bank() const { return video_.read_bank(); }
 
   Dac dac;
   Crtc crtc;
@@ -160,26 +152,14 @@ class Vga {
   uint8_t misc_output = 0x63;
 
  private:
+  static constexpr uint32_t kTextScreenFirst = 0xB8000, kTextScreenEnd = 0xC0000;
   int64_t FrameClock(int64_t now_ns) const;  // dots since the start of the current frame
-  uint32_t PlaneOffset(uint16_t window_offset) const;
-  [[gnu::noinline]] void WritePlanes(uint32_t plane_offset, uint8_t v);  // the rarer write modes
-  // Write mode 0 without set/reset, rotation, logical function or bit mask: through the planes
-  // a byte goes as it is into every plane the map mask selects.
-  bool PlainPlaneWrite() const {
-    const auto& gc = graphics.regs;
-    return (gc[5] & 3) == 0 && (gc[1] & 0x0F) == 0 && gc[3] == 0 && gc[8] == 0xFF;
-  }
   void ScanoutText(const Memory& memory, Frame* frame) const;
-  void ScanoutPacked256(Frame* frame, uint64_t before);
-  void ScanoutPlanar(Frame* frame, uint64_t before);  // before: the frame's serial until now
+  // held: the frame holds picture serial_ - 1 (the last one before this).
+  void ScanoutPacked256(Frame* frame, bool held);
+  void ScanoutPlanar(Frame* frame, bool held);
   void FillPalette16(Frame* frame) const;
 
-  // The plane offsets written since the last planar scan-out, a bit each (16 colours only: the
-  // 256-colour scan-out compares).
-  void MarkWritten(uint32_t plane_offset) {
-    if (kind_ == Kind::kPlanar16) written_[plane_offset >> 6] |= uint64_t{1} << (plane_offset & 63);
-  }
-  void MarkWritten(uint32_t first, uint32_t count);  // first .. first + count - 1
   // What a picture depends on besides video memory (and the palette, made anew each time).
   struct ScanLayout {
     Kind kind = Kind::kText;
@@ -190,19 +170,14 @@ class Vga {
     bool operator==(const ScanLayout&) const = default;
   };
 
-  std::vector<uint8_t> vram_;
-  std::array<uint8_t, 4> latch_{};
-  uint8_t segment_select_ = 0;  // 0x3CD: write bank bits 0..3, read bank bits 4..7
+  VideoMemory video_{sequencer, graphics};
   uint8_t mode_ = 3;
   Kind kind_ = Kind::kText;
   int width_ = 720, height_ = 400;
   VideoTiming timing_;
-  std::vector<uint64_t> written_ = std::vector<uint64_t>(kVramBytes / 4 / 64);
-  // The last scan-out made picture last_serial_ with last_layout_; when planar, every write
-  // since is in written_.
-  bool writes_tracked_ = false;
+  // The last scan-out made picture serial_ with last_layout_.
   ScanLayout last_layout_;
-  uint64_t last_serial_ = 0;
+  uint64_t serial_;
 };
 
 }  // namespace pc

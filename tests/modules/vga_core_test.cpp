@@ -21,7 +21,8 @@ class VgaCoreTest : public ::testing::Test {
     vga::StartUp(vga::kFullModule);
     vga::SetVideoMode(0x13);
   }
-  std::vector<uint8_t>& vram() { return pc_.machine().vga.vram(); }
+  const std::vector<uint8_t>& vram() { return pc_.machine().vga.vram(); }
+  std::span<uint8_t> edit() { return pc_.machine().vga.video_memory().Edit(); }
   testing_support::MachineFixture pc_;
 };
 
@@ -67,7 +68,7 @@ TEST_F(VgaCoreTest, ParticleCopyWritesTheBankNumberAlone) {
 }
 
 TEST_F(VgaCoreTest, ClearScreenAtWidth320ClearsOnlyTheSelectedBank) {
-  std::fill(vram().begin(), vram().begin() + 0x30000, 0xAA);
+  std::fill_n(edit().begin(), 0x30000, 0xAA);
   vga::SetBank(1);
   auto& trace = pc_.TracePorts();
   vga::ClearScreen();
@@ -96,7 +97,7 @@ TEST_F(VgaCoreTest, ClearScreenWideClearsFurtherBanksAndEndsOnBankZero) {
   for (const Case& c : cases) {
     vga::StartUp(c.variant);
     vga::ScreenWidth = c.width;
-    std::fill(vram().begin(), vram().end(), 0xAA);
+    std::ranges::fill(edit(), 0xAA);
     vga::SetBank(c.selected);
     vga::ClearScreen();
     EXPECT_EQ(pc_.machine().vga.segment_select(), 0) << c.width;

@@ -18,7 +18,8 @@ class VgaLinesTest : public ::testing::Test {
     vga::StartUp(vga::kFullModule);
     vga::SetVideoMode(0x13);
   }
-  std::vector<uint8_t>& vram() { return pc_.machine().vga.vram(); }
+  const std::vector<uint8_t>& vram() { return pc_.machine().vga.vram(); }
+  std::span<uint8_t> edit() { return pc_.machine().vga.video_memory().Edit(); }
   // Every non-zero byte of the first 1 MiB, read as (x, y) with the current screen width.
   Points Drawn() {
     Points p;
@@ -34,7 +35,7 @@ class VgaLinesTest : public ::testing::Test {
       if (w.port == 0x3CD) v.push_back(w.value);
     return v;
   }
-  void Clear() { std::fill(vram().begin(), vram().end(), 0); }
+  void Clear() { std::ranges::fill(edit(), 0); }
 
   testing_support::MachineFixture pc_;
 };
@@ -193,7 +194,7 @@ class StretchSpriteTest : public VgaLinesTest {
 };
 
 TEST_F(StretchSpriteTest, OneToOneCopiesAndSkipsZeroBytes) {
-  vram()[20 * 320 + 11] = 9;  // under a transparent pixel
+  edit()[20 * 320 + 11] = 9;  // under a transparent pixel
   vga::StretchSprite(10, 20, 3, 2, kImage, 3, 2);
   const uint8_t want[2][3] = {{1, 9, 2}, {0, 3, 4}};
   for (int r = 0; r < 2; ++r)

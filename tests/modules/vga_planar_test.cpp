@@ -25,7 +25,8 @@ class VgaPlanarTest : public ::testing::Test {
     vga::SetPlanarWidth(1023);
   }
   pc::Vga& card() { return pc_.machine().vga; }
-  uint8_t& Plane(int plane, uint32_t offset) { return card().vram()[4 * (offset % kPlaneBytes) + plane]; }
+  uint8_t Plane(int plane, uint32_t offset) { return card().vram()[4 * (offset % kPlaneBytes) + plane]; }
+  uint8_t& EditPlane(int plane, uint32_t offset) { return card().video_memory().Edit()[4 * (offset % kPlaneBytes) + plane]; }
   // The colour of pixel (x, y) as the planes hold it, 128 bytes a line from plane offset `base`.
   int Pixel(int x, int y, uint32_t base = 0) {
     const uint32_t o = base + static_cast<uint32_t>(y) * 128 + static_cast<uint32_t>(x) / 8;
@@ -89,7 +90,7 @@ TEST_F(VgaPlanarTest, StartWidthAndPanningWriteTheirRegistersInOrder) {
 
 TEST_F(VgaPlanarTest, SaveBlockSplitsRowsAtBankBoundariesAndOrdersPlanesThreeToZero) {
   for (int p = 0; p < 4; ++p)
-    for (uint32_t o = 0; o < 2 * 65536; ++o) Plane(p, o) = static_cast<uint8_t>(o * 7 + p * 64 + (o >> 16));
+    for (uint32_t o = 0; o < 2 * 65536; ++o) EditPlane(p, o) = static_cast<uint8_t>(o * 7 + p * 64 + (o >> 16));
   struct Case {
     uint16_t x, y, w, h;
     std::vector<uint32_t> rows;  // plane offsets of the rows
@@ -122,7 +123,7 @@ TEST_F(VgaPlanarTest, SaveBlockSplitsRowsAtBankBoundariesAndOrdersPlanesThreeToZ
 
 TEST_F(VgaPlanarTest, RestoreBlockPutsASavedBlockBackAcrossTheBankBoundary) {
   for (int p = 0; p < 4; ++p)
-    for (uint32_t o = 0; o < 2 * 65536; ++o) Plane(p, o) = static_cast<uint8_t>((o * 13) ^ (p * 0x55));
+    for (uint32_t o = 0; o < 2 * 65536; ++o) EditPlane(p, o) = static_cast<uint8_t>((o * 13) ^ (p * 0x55));
   const std::vector<uint8_t> before = card().vram();
   // 12 bytes from byte 120 of lines 509..514: each row runs 4 bytes into the next line, and the
   // row of line 511 (offsets 65528..65539) is split 8 + 4 at the bank boundary.
@@ -228,7 +229,7 @@ TEST_F(VgaPlanarTest, PlanarPixelSetsOneBitOfEachPlaneAndLeavesItsBankSelected) 
 }
 
 TEST_F(VgaPlanarTest, ClearPlanesClearsFourBanksOfEveryPlaneInWriteModeTwo) {
-  std::fill(card().vram().begin(), card().vram().end(), 0xFF);
+  std::ranges::fill(card().video_memory().Edit(), 0xFF);
   auto& trace = pc_.TracePorts();
   vga::ClearPlanes();
   EXPECT_TRUE(std::all_of(card().vram().begin(), card().vram().end(), [](uint8_t b) { return b == 0; }));

@@ -21,8 +21,9 @@ class VgaPolygonTest : public ::testing::Test {
     vga::StartUp(vga::kFullModule);
     vga::SetVideoMode(0x13);
   }
-  std::vector<uint8_t>& vram() { return pc_.machine().vga.vram(); }
-  void Clear() { std::fill(vram().begin(), vram().end(), 0); }
+  const std::vector<uint8_t>& vram() { return pc_.machine().vga.vram(); }
+  std::span<uint8_t> edit() { return pc_.machine().vga.video_memory().Edit(); }
+  void Clear() { std::ranges::fill(edit(), 0); }
   size_t NonZero() { return vram().size() - std::count(vram().begin(), vram().end(), 0); }
   // The runs of the screen, each row checked to be one unbroken run in `colour`, and nothing
   // beyond the screen's 64000 bytes.

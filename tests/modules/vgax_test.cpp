@@ -21,10 +21,11 @@ class VgaxTest : public ::testing::Test {
     vgax::StartUp();
     vgax::InitModeX();
   }
-  std::vector<uint8_t>& vram() { return pc_.machine().vga.vram(); }
+  const std::vector<uint8_t>& vram() { return pc_.machine().vga.vram(); }
+  std::span<uint8_t> edit() { return pc_.machine().vga.video_memory().Edit(); }
   // Byte `offset` of plane `plane`.
-  uint8_t& Plane(int plane, uint32_t offset) { return vram()[4 * offset + static_cast<uint32_t>(plane)]; }
-  uint8_t& Pixel(int page, int x, int y) { return Plane(x % 4, static_cast<uint32_t>(page * 16000 + 80 * y + x / 4)); }
+  uint8_t Plane(int plane, uint32_t offset) { return vram()[4 * offset + static_cast<uint32_t>(plane)]; }
+  uint8_t Pixel(int page, int x, int y) { return Plane(x % 4, static_cast<uint32_t>(page * 16000 + 80 * y + x / 4)); }
   // The pixels of a page that are not 0.
   std::vector<std::pair<int, int>> Drawn(int page) {
     std::vector<std::pair<int, int>> points;
@@ -42,7 +43,7 @@ TEST_F(VgaxTest, StartUpReadsTheRomFontPointer) {
 }
 
 TEST_F(VgaxTest, InitModeXUnchainsModeThirteenAndShowsPageZero) {
-  std::fill(vram().begin(), vram().end(), 0xAA);
+  std::ranges::fill(edit(), 0xAA);
   auto& trace = pc_.TracePorts();
   vgax::InitModeX();
   const std::vector<PortWrite> registers = {
@@ -82,7 +83,7 @@ TEST_F(VgaxTest, PutPixelXSelectsThePlaneAndWritesTheSixteenBitOffset) {
     vgax::PutPixelX(static_cast<uint16_t>(c.x), static_cast<uint16_t>(c.y), 77);
     EXPECT_EQ(trace, (std::vector<PortWrite>{{0x3C4, c.mask_word, true}})) << c.x << "," << c.y;
     EXPECT_EQ(Plane(c.plane, c.offset), 77) << c.x << "," << c.y;
-    Plane(c.plane, c.offset) = 0;
+    edit()[4 * c.offset + static_cast<uint32_t>(c.plane)] = 0;
     EXPECT_TRUE(Drawn(0).empty() && Drawn(1).empty() && Drawn(2).empty() && Drawn(3).empty());
   }
 }
@@ -112,7 +113,7 @@ TEST_F(VgaxTest, ShowPageWaitsOutARetraceInProgress) {
 }
 
 TEST_F(VgaxTest, ClearWorkPageClearsOnlyThatPageInEveryPlane) {
-  std::fill(vram().begin(), vram().end(), 0xAA);
+  std::ranges::fill(edit(), 0xAA);
   vgax::SetWorkPage(3);
   auto& trace = pc_.TracePorts();
   vgax::ClearWorkPage();
@@ -127,7 +128,7 @@ TEST_F(VgaxTest, ClearWorkPageClearsOnlyThatPageInEveryPlane) {
   EXPECT_EQ(std::count(vram().begin(), vram().begin() + 4 * 65536, 0), 4 * 16000);
 
   // Page 4 starts at 64000 and wraps round the plane's 64 KiB: 64000..65535, then 0..14463.
-  std::fill(vram().begin(), vram().end(), 0xAA);
+  std::ranges::fill(edit(), 0xAA);
   vgax::SetWorkPage(4);
   vgax::ClearWorkPage();
   for (int plane = 0; plane < 4; ++plane) {
@@ -142,7 +143,7 @@ TEST_F(VgaxTest, ClearWorkPageClearsOnlyThatPageInEveryPlane) {
 }
 
 TEST_F(VgaxTest, ClearAllPagesLeavesTheEndOfEachPlane) {
-  std::fill(vram().begin(), vram().end(), 0xAA);
+  std::ranges::fill(edit(), 0xAA);
   vgax::ClearAllPages();
   for (int plane = 0; plane < 4; ++plane) {
     EXPECT_EQ(Plane(plane, 0), 0) << plane;

@@ -122,7 +122,7 @@ TEST(MachineMemory, VideoWindowFollowsTheBankRegisterInChainedMode) {
   pc::Out(0x3CD, 0x32);  // write bank 2, read bank 3
   pc::PokeB(0xA000, 5, 0x55);
   EXPECT_EQ(pc_.machine().vga.vram()[2 * 65536 + 5], 0x55);
-  pc_.machine().vga.vram()[3 * 65536 + 5] = 0x66;
+  pc_.machine().vga.video_memory().Edit()[3 * 65536 + 5] = 0x66;
   EXPECT_EQ(pc::PeekB(0xA000, 5), 0x66);
 }
 
@@ -509,9 +509,9 @@ TEST(MachineMemory, WordWritesAndFillsMatchByteWrites) {
         }
       }
       if (way == 2) {
-        const uint64_t before = pc_.machine().write_generation();
+        const uint64_t before = pc_.machine().Screen().serial;
         pc::FillW(0xA000, c.offset, c.value, c.words);
-        EXPECT_NE(pc_.machine().write_generation(), before) << c.name;  // the picture changed
+        EXPECT_EQ(pc_.machine().Screen().serial, before + 1) << c.name;  // the picture changed
       }
       (way == 0 ? expected : actual) = pc_.machine().vga.vram();
       if (way > 0) {
@@ -618,5 +618,102 @@ TEST(MachineRealTime, AfterAHoldTheClockGoesOnAtTheHostsPace) {
   const int64_t start = wall();
   machine.Wait(50'000'000);
   EXPECT_GE(wall() - start, 45'000'000) << "the wait after the hold did not take real time";
+}
+}  // namespace
+
+namespace {
+void SetMode(uint8_t mode) {
+  pc::Registers r{};
+  r.ax = mode;
+  pc::Interrupt(0x10, r);
+}
+
+// The picture's serial grows by one exactly when what is shown may have changed: writes that
+// only prepare the CPU's next access (indexes, the map mask, the graphics controller, the banks),
+// reads, input and plain memory leave it; video memory, the shown registers, the text screen,
+// a mode set and a move onto the screen move it.
+TEST(MachinePicture, TheSerialGrowsExactlyWhenThePictureMayHaveChanged) {
+  struct Case {
+    const char* what;
+    uint8_t mode;
+    void (*action)(pc::Machine&);
+    bool changes;
+  };
+  const Case cases[] = {
+      {"nothing", 0x13, [](pc::Machine&) {}, false},
+      {"status, window and data-area reads", 0x13,
+       [](pc::Machine&) {
+         (void)pc::In(0x3DA);
+         (void)pc::PeekB(0xA000, 5);
+         (void)pc::PeekW(0x40, 0x1A);
+       },
+       false},
+      {"index, map mask, graphics and bank registers", 0x13,
+       [](pc::Machine&) {
+         pc::OutW(0x3C4, 0x0302);
+         pc::OutW(0x3CE, 0xFF08);
+         pc::Out(0x3D4, 0x0C);
+         pc::Out(0x3C8, 4);
+         pc::Out(0x3CD, 0x11);
+       },
+       false},
+      {"a key and memory outside the screen", 0x13,
+       [](pc::Machine& m) {
+         m.PushKey('a', 0x1E);
+         pc::PokeB(0x2000, 0, 1);
+       },
+       false},
+      {"a chained window byte", 0x13, [](pc::Machine&) { pc::PokeB(0xA000, 64000, 1); }, true},
+      {"a chained window word", 0x13, [](pc::Machine&) { pc::PokeW(0xA000, 100, 0x0101); }, true},
+      {"a planar window byte", 0x12, [](pc::Machine&) { pc::PokeB(0xA000, 100, 0xFF); }, true},
+      {"a colour", 0x13,
+       [](pc::Machine&) {
+         pc::Out(0x3C8, 4);
+         for (int i = 0; i < 3; ++i) pc::Out(0x3C9, 0x3F);
+       },
+       true},
+      {"the display start", 0x13, [](pc::Machine&) { pc::OutW(0x3D4, 0x100C); }, true},
+      {"the text screen", 0x03, [](pc::Machine&) { pc::PokeB(0xB800, 0, 'A'); }, true},
+      {"a teletype character", 0x03,
+       [](pc::Machine&) {
+         pc::Registers r{};
+         r.ax = 0x0E41;
+         pc::Interrupt(0x10, r);
+       },
+       true},
+      {"a mode set", 0x13, [](pc::Machine&) { SetMode(0x13); }, true},
+      {"video memory edited directly", 0x12, [](pc::Machine& m) { m.vga.video_memory().Edit()[0] = 0xFF; }, true},
+  };
+  for (const Case& c : cases) {
+    MachineFixture pc_;
+    SetMode(c.mode);
+    pc::Machine& m = pc_.machine();
+    const uint64_t before = m.Screen().serial;
+    EXPECT_EQ(m.Screen().serial, before) << c.what << ": asked again";
+    c.action(m);
+    EXPECT_EQ(m.Screen().serial, before + (c.changes ? 1 : 0)) << c.what;
+    pc::Frame fresh;
+    m.vga.Scanout(m.memory, &fresh);
+    EXPECT_EQ(m.Screen(), fresh) << c.what << ": the picture held is the one a scan-out makes";
+  }
+}
+
+// Reading video memory leaves the record of writes alone: the next planar picture is still
+// made from what was written, and says what changed. A direct edit is seen, the picture made
+// whole.
+TEST(MachinePicture, ReadingVideoMemoryKeepsTheRecordAndAnEditIsSeen) {
+  MachineFixture pc_;
+  SetMode(0x12);
+  pc::Machine& m = pc_.machine();
+  (void)m.Screen();
+  (void)m.vga.vram()[0];
+  pc::PokeB(0xA000, 80, 0x80);  // the first pixel of row 1, colour 15
+  const pc::Frame& after_write = m.Screen();
+  EXPECT_EQ(after_write.pixels[640], 15);
+  EXPECT_FALSE(after_write.changed.empty()) << "made from the record of writes";
+  m.vga.video_memory().Edit()[4 * 160] = 0x80;  // plane 0 of row 2's first byte: colour 1
+  const pc::Frame& after_edit = m.Screen();
+  EXPECT_EQ(after_edit.pixels[2 * 640], 1);
+  EXPECT_TRUE(after_edit.changed.empty()) << "an edit makes the picture whole";
 }
 }  // namespace

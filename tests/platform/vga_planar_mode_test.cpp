@@ -114,7 +114,7 @@ int CheckChanges(pc::Machine& machine, const pc::Frame& frame, const pc::Frame& 
   EXPECT_EQ(frame, fresh) << what;
   EXPECT_NE(frame.serial, earlier.serial) << what;
   if (whole) {
-    EXPECT_EQ(frame.since, 0u) << what;
+    EXPECT_TRUE(frame.changed.empty()) << what;
     return 0;
   }
   EXPECT_TRUE(frame.HasChangesSince(earlier.serial)) << what;
@@ -202,7 +202,7 @@ TEST(VgaScanOut, APlanarScanOutAfterWritesIsTheWholePictureAndMarksWhatChanged) 
          pc::OutW(0x3C4, 0x0604);
        },
        true},
-      {"video memory written directly", [](pc::Vga& vga) { vga.vram()[4 * 300 + 1] = 0xFF; }, true},
+      {"video memory written directly", [](pc::Vga& vga) { vga.video_memory().Edit()[4 * 300 + 1] = 0xFF; }, true},
       {"a mode set that keeps memory", [](pc::Vga&) { SetMode(0x92); }, true},
   };
   auto draw = [] {
@@ -225,7 +225,7 @@ TEST(VgaScanOut, A256ColourScanOutMarksExactlyWhatChanged) {
       {"chained bytes", [](pc::Vga&) { for (uint16_t o : {0, 7, 8, 319, 320, 63999}) pc::PokeB(0xA000, o, 0x55); }, false, 5},
       {"the same bytes again", [](pc::Vga&) { pc::PokeB(0xA000, 100, pc::PeekB(0xA000, 100)); }, false, 0},
       {"a page fill", [](pc::Vga&) { pc::FillW(0xA000, 0, 0x0909, 32000); }, false, 8000},
-      {"video memory written directly", [](pc::Vga& vga) { vga.vram()[641] = 0xEE; }, false, 1},
+      {"video memory written directly", [](pc::Vga& vga) { vga.video_memory().Edit()[641] = 0xEE; }, false, 1},
       {"the display start", [](pc::Vga&) { pc::OutW(0x3D4, 0x500D); }, true, 0},
   };
   auto draw = [] {

@@ -157,20 +157,21 @@ TEST(XmsDriver, FramesMoveThroughTheVideoWindowWithItsBanks) {
   mode.ax = 0x13;
   pc::Interrupt(0x10, mode);
   const uint16_t h = Driver(0x09, 256).dx;
-  auto& vram = pc_.machine().vga.vram();
-  for (uint32_t i = 0; i < 64000; ++i) vram[i] = static_cast<uint8_t>(i * 7);
+  const auto& vram = pc_.machine().vga.vram();
+  const std::span<uint8_t> edit = pc_.machine().vga.video_memory().Edit();
+  for (uint32_t i = 0; i < 64000; ++i) edit[i] = static_cast<uint8_t>(i * 7);
   ASSERT_EQ(Move(64000, 0, Far(0xA000, 0), h, 64000).ax, 1);
   const auto& block = *pc_.machine().xms.Block(h);
   for (uint32_t i = 0; i < 64000; ++i) ASSERT_EQ(block[64000 + i], static_cast<uint8_t>(i * 7)) << i;
   EXPECT_EQ(block[0], 0);
   // Back into bank 1 of the window, and the picture shows it there.
   pc::Out(0x3CD, 0x11);
-  const uint64_t before = pc_.machine().write_generation();
+  const uint64_t before = pc_.machine().Screen().serial;
   ASSERT_EQ(Move(64000, h, 64000, 0, Far(0xA000, 0)).ax, 1);
-  EXPECT_NE(pc_.machine().write_generation(), before);
+  EXPECT_EQ(pc_.machine().Screen().serial, before + 1);
   for (uint32_t i = 0; i < 64000; ++i) ASSERT_EQ(vram[65536 + i], static_cast<uint8_t>(i * 7)) << i;
   // Out of the window, the read bank is the one read.
-  vram[2 * 65536 + 10] = 0x5A;
+  pc_.machine().vga.video_memory().Edit()[2 * 65536 + 10] = 0x5A;
   pc::Out(0x3CD, 0x21);
   ASSERT_EQ(Move(64000, 0, Far(0xA000, 0), h, 0).ax, 1);
   EXPECT_EQ(block[10], 0x5A);

@@ -32,7 +32,7 @@ class CloudTest : public ::testing::Test {
     keys::StartUp();
     vga::StartUp();
   }
-  uint8_t* Screen() { return pc_.machine().vga.vram().data(); }
+  const uint8_t* Screen() { return pc_.machine().vga.vram().data(); }
   // A window point in world space, beyond the window by the factor k along the ray from the eye.
   RealVector3 Through(double u, double v, double k) {
     const RealVector3 on = {flight::Corner.x + u * flight::Right.x + v * flight::Up.x,

@@ -41,7 +41,8 @@ class FireworksMachineTest : public ::testing::Test {
     StartModules();
     vga::SetVideoMode(0x13);
   }
-  std::vector<uint8_t>& vram() { return pc_.machine().vga.vram(); }
+  const std::vector<uint8_t>& vram() { return pc_.machine().vga.vram(); }
+  std::span<uint8_t> edit() { return pc_.machine().vga.video_memory().Edit(); }
   MachineFixture pc_;
 };
 
@@ -51,7 +52,7 @@ TEST_F(FireworksMachineTest, PictureOnPageTwoLandsOneBankFurtherAtTheSameScreenP
   fireworks::DrawPicture(160, 100, 15, 1);
   const std::vector<uint8_t> page1(vram().begin(), vram().begin() + 65536);
   EXPECT_EQ(page1[98 * 320 + 158], 7);  // 5 x 4 at (158, 98)
-  std::fill(vram().begin(), vram().end(), 0);
+  std::ranges::fill(edit(), 0);
 
   fireworks::DrawPicture(160, 100, 15, 2);  // corner (414, 302): 97054 = bank 1 offset 31518
   EXPECT_EQ(vram()[65536 + 31518], 7);

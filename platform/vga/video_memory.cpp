@@ -1,0 +1,238 @@
+// The CPU's 64 KiB window at A000. Chained modes address video memory linearly through the
+// bank register; planar and unchained modes go through the map mask, the latches and the
+// graphics controller (write modes 0..3, read modes 0 and 1).
+#include "platform/vga/video_memory.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/vga/vga.h"
+
+namespace pc {
+namespace {
+uint8_t Rotate(uint8_t v, int n) {
+  n &= 7;
+  return static_cast<uint8_t>((v >> n) | (v << (8 - n)));
+}
+// Per 4-bit plane set, the word whose byte p is 0xFF where plane p is in the set (byte order
+// of the host: the word is read and written with memcpy).
+constexpr std::array<uint32_t, 16> kPlaneSetBytes = [] {
+  std::array<uint32_t, 16> t{};
+  constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+  for (int n = 0; n < 16; ++n) {
+    for (int p = 0; p < 4; ++p) {
+      if ((n >> p) & 1) t[n] |= uint32_t{0xFF} << (8 * (kLittleEndian ? p : 3 - p));
+    }
+  }
+  return t;
+}();
+uint8_t Combine(uint8_t v, uint8_t latch, uint8_t function) {
+  switch (function) {
+    case 1: return v & latch;
+    case 2: return v | latch;
+    case 3: return v ^ latch;
+    default: return v;
+  }
+}
+uint64_t g_no_spin = 0;  // where a card that no machine has taken counts its writes' spin
+}  // namespace
+
+VideoMemory::VideoMemory(const Sequencer& sequencer, const GraphicsController& graphics)
+    : sequencer_(sequencer), graphics_(graphics), bytes_(kBytes, 0) {
+  chained_.changed = &changed_;
+  chained_.idle_polls = &g_no_spin;
+  Remap();
+}
+
+bool VideoMemory::chain4() const { return sequencer_.chain4(); }
+uint8_t VideoMemory::map_mask() const { return sequencer_.map_mask(); }
+
+bool VideoMemory::PlainPlaneWrite() const {
+  const auto& gc = graphics_.regs;
+  return (gc[5] & 3) == 0 && (gc[1] & 0x0F) == 0 && gc[3] == 0 && gc[8] == 0xFF;
+}
+
+void VideoMemory::SetSegmentSelect(uint8_t v) {
+  segment_select_ = v;
+  Remap();
+}
+
+void VideoMemory::Remap() {
+  chained_.bank = chain4() ? &bytes_[uint32_t{write_bank()} << 16] : nullptr;
+  // Chained writes go straight into memory, past the record of plane offsets.
+  if (chained_.bank != nullptr) complete_ = false;
+}
+
+void VideoMemory::Reset(bool planar, uint32_t clear_bytes) {
+  latch_.fill(0);
+  segment_select_ = 0;
+  planar_ = planar;
+  std::fill(bytes_.begin(), bytes_.begin() + clear_bytes, 0);
+  MarkAllChanged();
+  Remap();
+}
+
+void VideoMemory::PictureMade(bool whole_record) {
+  changed_ = false;
+  if (!planar_) return;
+  std::fill(written_.begin(), written_.end(), 0);
+  if (whole_record) complete_ = !chain4();
+}
+
+uint8_t VideoMemory::Read(uint16_t offset) {
+  if (chain4()) return bytes_[(uint32_t{read_bank()} << 16) | offset];
+  const uint32_t po = ((uint32_t{read_bank()} << 16) | offset) & (kPlaneBytes - 1);
+  std::memcpy(latch_.data(), &bytes_[4 * po], 4);
+  const auto& gc = graphics_.regs;
+  if ((gc[5] & 0x08) == 0) return latch_[gc[4] & 3];
+  // Read mode 1: bits where every plane not ignored by "colour don't care" matches.
+  uint8_t result = 0xFF;
+  for (int p = 0; p < 4; ++p) {
+    if (!((gc[7] >> p) & 1)) continue;
+    const uint8_t want = ((gc[2] >> p) & 1) ? 0xFF : 0x00;
+    result &= static_cast<uint8_t>(~(latch_[p] ^ want));
+  }
+  return result;
+}
+
+void VideoMemory::WriteW(uint16_t offset, uint16_t v) {
+  if (chain4()) {
+    const uint32_t a = (uint32_t{write_bank()} << 16) | offset;
+    bytes_[a] = static_cast<uint8_t>(v & 0xFF);
+    bytes_[a + 1] = static_cast<uint8_t>(v >> 8);
+    changed_ = true;
+    return;
+  }
+  Write(offset, static_cast<uint8_t>(v & 0xFF));
+  Write(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(v >> 8));
+}
+
+void VideoMemory::Write(uint16_t offset, uint8_t v) {
+  if (chain4()) {
+    bytes_[(uint32_t{write_bank()} << 16) | offset] = v;
+    changed_ = true;
+    return;
+  }
+  const uint32_t po = PlaneOffset(offset);
+  Mark(po);
+  const auto& gc = graphics_.regs;
+  // Write mode 2 replacing, how a 16-colour graphics library draws: each plane takes its colour
+  // bit where the bit mask is set and keeps its latch elsewhere. The four planes of an offset
+  // are four neighbouring bytes: worked as one word.
+  if ((gc[5] & 3) == 2 && (gc[3] & 0x18) == 0) {
+    const uint32_t colour = kPlaneSetBytes[v & 0x0F], enabled = kPlaneSetBytes[map_mask()];
+    const uint32_t bits = gc[8] * 0x01010101u;
+    uint32_t latch, cell;
+    std::memcpy(&latch, latch_.data(), 4);
+    std::memcpy(&cell, &bytes_[4 * po], 4);
+    cell = (cell & ~enabled) | (((colour & bits) | (latch & ~bits)) & enabled);
+    std::memcpy(&bytes_[4 * po], &cell, 4);
+    return;
+  }
+  // The unchained 256-colour mode's plain write.
+  if (PlainPlaneWrite()) {
+    const uint8_t planes = map_mask();
+    for (int p = 0; p < 4; ++p)
+      if ((planes >> p) & 1) bytes_[4 * po + p] = v;
+    return;
+  }
+  WritePlanes(po, v);
+}
+
+// Every other write mode and function, a plane at a time.
+void VideoMemory::WritePlanes(uint32_t po, uint8_t v) {
+  const auto& gc = graphics_.regs;
+  const uint8_t mode = gc[5] & 3;
+  const uint8_t function = (gc[3] >> 3) & 3;
+  uint8_t mask = gc[8];
+  const uint8_t rotated = Rotate(v, gc[3]);
+  if (mode == 3) mask &= rotated;
+  for (int p = 0; p < 4; ++p) {
+    if (!((map_mask() >> p) & 1)) continue;
+    uint8_t& cell = bytes_[4 * po + p];
+    if (mode == 1) {
+      cell = latch_[p];
+      continue;
+    }
+    uint8_t value;
+    if (mode == 2) {
+      value = ((v >> p) & 1) ? 0xFF : 0x00;
+    } else if (mode == 3 || ((gc[1] >> p) & 1)) {
+      value = ((gc[0] >> p) & 1) ? 0xFF : 0x00;
+    } else {
+      value = rotated;
+    }
+    value = Combine(value, latch_[p], function);
+    cell = static_cast<uint8_t>((value & mask) | (latch_[p] & ~mask));
+  }
+}
+
+// Frames copied in one go (the XMS driver's moves): chained, a window run is a run of vram.
+void VideoMemory::ReadBlock(uint16_t offset, uint8_t* data, uint32_t n) {
+  if (chain4()) {
+    std::memcpy(data, &bytes_[(uint32_t{read_bank()} << 16) | offset], n);
+    return;
+  }
+  for (uint32_t i = 0; i < n; ++i) data[i] = Read(static_cast<uint16_t>(offset + i));
+}
+
+void VideoMemory::WriteBlock(uint16_t offset, const uint8_t* data, uint32_t n) {
+  if (chain4()) {
+    std::memcpy(&bytes_[(uint32_t{write_bank()} << 16) | offset], data, n);
+    changed_ = true;
+    return;
+  }
+  for (uint32_t i = 0; i < n; ++i) Write(static_cast<uint16_t>(offset + i), data[i]);
+}
+
+void VideoMemory::Mark(uint32_t first, uint32_t count) {
+  changed_ = true;
+  if (!planar_) return;
+  // A word at a time: a page clear marks 32000 offsets.
+  for (uint32_t at = first, end = first + count; at < end;) {
+    const uint32_t bit = at & 63, n = std::min<uint32_t>(64 - bit, end - at);
+    written_[at >> 6] |= (n == 64 ? ~uint64_t{0} : ((uint64_t{1} << n) - 1)) << bit;
+    at += n;
+  }
+}
+
+void VideoMemory::FillW(uint16_t offset, uint16_t v, uint32_t count) {
+  const uint8_t lo = static_cast<uint8_t>(v & 0xFF), hi = static_cast<uint8_t>(v >> 8);
+  if (chain4()) {
+    uint8_t* p = &bytes_[(uint32_t{write_bank()} << 16) | offset];
+    if (lo == hi) {
+      std::memset(p, lo, 2 * count);
+    } else {
+      for (uint32_t i = 0; i < count; ++i, p += 2) {
+        p[0] = lo;
+        p[1] = hi;
+      }
+    }
+    changed_ = true;
+    return;
+  }
+  // The unchained mode's page clear: both bytes of each word into every plane the map mask
+  // selects, a plane's bytes lying four apart in vram.
+  if (PlainPlaneWrite()) {
+    const uint32_t first = PlaneOffset(offset);
+    Mark(first, 2 * count);
+    const uint8_t planes = map_mask();
+    if (planes == 0x0F && lo == hi) {  // all planes, one byte: the block is one run of vram
+      std::memset(&bytes_[4 * first], lo, 8 * count);
+      return;
+    }
+    for (int p = 0; p < 4; ++p) {
+      if (!((planes >> p) & 1)) continue;
+      uint8_t* cell = &bytes_[4 * first + static_cast<uint32_t>(p)];
+      for (uint32_t i = 0; i < count; ++i, cell += 8) {
+        cell[0] = lo;
+        cell[4] = hi;
+      }
+    }
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) WriteW(static_cast<uint16_t>(offset + 2 * i), v);
+}
+
+}  // namespace pc

@@ -1,0 +1,119 @@
+// Video memory, the CPU's 64 KiB window onto it at A000, and the record of what was written.
+//
+// 1 MiB held as four interleaved planes: byte o of plane p is bytes()[4 * o + p]. Chained, CPU
+// address bank * 65536 + offset is bytes()[that]; planar and unchained, the window offset
+// reaches plane offset (bank * 65536 +) offset through the map mask and the graphics controller.
+//
+// The mapping follows the registers that shape it (chain-4, the map mask, the banks, the
+// graphics controller): the VGA calls Remap after writing one of them, and the chained window
+// handed to the program side (pc.h's inline writes) is kept pointing at the write bank.
+//
+// The record of change is what the scan-out needs to make only what may differ: whether
+// anything shown may have changed since the last picture, and, in the 16-colour modes, a bit
+// per plane offset written since then.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace pc {
+
+struct Sequencer;
+struct GraphicsController;
+
+class VideoMemory {
+ public:
+  static constexpr uint32_t kBytes = 1u << 20;
+  static constexpr uint32_t kPlaneBytes = kBytes / 4;
+
+  VideoMemory(const Sequencer& sequencer, const GraphicsController& graphics);
+  VideoMemory(const VideoMemory&) = delete;
+  VideoMemory& operator=(const VideoMemory&) = delete;
+
+  // --- the CPU window ---
+  uint8_t Read(uint16_t offset);
+  void Write(uint16_t offset, uint8_t v);
+  void WriteW(uint16_t offset, uint16_t v);  // offset < 0xFFFF
+  // n bytes from offset on (offset + n <= 0x10000), as that many byte accesses would.
+  void ReadBlock(uint16_t offset, uint8_t* data, uint32_t n);
+  void WriteBlock(uint16_t offset, const uint8_t* data, uint32_t n);
+  // `count` words of v from offset on (offset + 2 * count <= 0x10000), as that many word
+  // writes would.
+  void FillW(uint16_t offset, uint16_t v, uint32_t count);
+
+  // Port 0x3CD: write bank in bits 0..3, read bank in bits 4..7.
+  void SetSegmentSelect(uint8_t v);
+  uint8_t segment_select() const { return segment_select_; }
+  uint8_t write_bank() const { return segment_select_ & 0x0F; }
+  uint8_t read_bank() const { return segment_select_ >> 4; }
+  // After a write to chain-4, the map mask or the graphics controller.
+  void Remap();
+  // A mode set: latches cleared, banks 0, memory cleared up to `clear_bytes`, the next
+  // picture made whole; `planar` says whether the record keeps the plane offsets written.
+  void Reset(bool planar, uint32_t clear_bytes);
+
+  // The window handed to the program side while this card's machine is current. A write
+  // through it ends the machine's spin (idle_polls, the machine's) and is recorded here.
+  detail::ChainedWindow* chained_window() { return &chained_; }
+  void AttachSpin(uint64_t* idle_polls) { chained_.idle_polls = idle_polls; }
+
+  // --- the record of change ---
+  // Anything shown may differ from the last picture (video memory, a register, the text
+  // screen).
+  bool changed() const { return changed_; }
+  void MarkChanged() { changed_ = true; }
+  // The record of plane offsets no longer holds every write: the next picture is made whole.
+  void MarkAllChanged() {
+    changed_ = true;
+    complete_ = false;
+  }
+  // The 16-colour record: every plane offset written since the last picture has its bit
+  // (a bit per offset, 64 to a word), when complete().
+  bool complete() const { return complete_; }
+  const std::vector<uint64_t>& written() const { return written_; }
+  // A picture was made from what is here now; `whole_record` when it was made whole, so that
+  // the record from here on is all there is to know.
+  void PictureMade(bool whole_record);
+
+  // --- direct access ---
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  // For tests: video memory written around the window. Everything is marked changed; hold
+  // the span no longer than until the next picture.
+  std::span<uint8_t> Edit() {
+    MarkAllChanged();
+    return bytes_;
+  }
+
+ private:
+  uint32_t PlaneOffset(uint16_t window_offset) const {
+    return ((uint32_t{write_bank()} << 16) | window_offset) & (kPlaneBytes - 1);
+  }
+  [[gnu::noinline]] void WritePlanes(uint32_t plane_offset, uint8_t v);  // the rarer write modes
+  // Write mode 0 without set/reset, rotation, logical function or bit mask: through the planes
+  // a byte goes as it is into every plane the map mask selects.
+  bool PlainPlaneWrite() const;
+  bool chain4() const;
+  uint8_t map_mask() const;
+  void Mark(uint32_t plane_offset) {
+    changed_ = true;
+    if (planar_) written_[plane_offset >> 6] |= uint64_t{1} << (plane_offset & 63);
+  }
+  void Mark(uint32_t first, uint32_t count);  // first .. first + count - 1
+
+  const Sequencer& sequencer_;
+  const GraphicsController& graphics_;
+  std::vector<uint8_t> bytes_;
+  std::array<uint8_t, 4> latch_{};
+  uint8_t segment_select_ = 0;
+  detail::ChainedWindow chained_;
+  bool changed_ = true;
+  bool complete_ = false;
+  bool planar_ = false;
+  std::vector<uint64_t> written_ = std::vector<uint64_t>(kPlaneBytes / 64);
+};
+
+}  // namespace pc
