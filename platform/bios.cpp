@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/fonts/rom_fonts.h"
 #include "platform/machine.h"
-#include "rom_fonts.h"
 
 namespace pc {
 namespace {

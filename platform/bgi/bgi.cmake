@@ -3,5 +3,6 @@
 add_library(bgi STATIC
   ${CMAKE_CURRENT_LIST_DIR}/graph.cpp
   ${CMAKE_CURRENT_LIST_DIR}/driver_file.cpp)
-target_link_libraries(bgi PUBLIC platform)
+target_link_libraries(bgi PUBLIC machine)
+vgademos_program_side(bgi)
 add_dependencies(bgi bgi_drivers)

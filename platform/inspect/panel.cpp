@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "rom_fonts.h"
+#include "platform/fonts/rom_fonts.h"
 
 namespace pc::inspect {
 namespace {

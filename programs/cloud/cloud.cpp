@@ -3,10 +3,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "modules/flight/flight.h"
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
 #include "platform/runtime.h"
-#include "programs/ring/camera/camera.h"
 
 namespace cloud {
 

@@ -1,8 +1,8 @@
+#include "modules/flight/flight.h"
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
 #include "platform/run.h"
 #include "programs/cloud/cloud.h"
-#include "programs/ring/camera/camera.h"
 
 int main(int argc, char** argv) {
   static constexpr pc::ProgramInfo kInfo{

@@ -1,1 +1,1 @@
-add_program(cloud LIBS keys vga mouse vectors flight_camera)
+add_program(cloud LIBS keys vga mouse vectors flight)

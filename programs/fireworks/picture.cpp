@@ -1,7 +1,7 @@
 #include "programs/fireworks/picture.h"
 
 #include "modules/vga/vga.h"
-#include "fireworks_picture_data.h"
+#include "programs/fireworks/picture_data.h"
 
 namespace picture {
 

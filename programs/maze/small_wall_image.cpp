@@ -1,4 +1,4 @@
-#include "maze_image_data.h"
+#include "programs/maze/image_data.h"
 #include "programs/maze/image_record.h"
 #include "programs/maze/images.h"
 

@@ -1,8 +1,8 @@
+#include "modules/flight/flight.h"
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
 #include "modules/vga/vgax.h"
 #include "platform/run.h"
-#include "programs/ring/camera/camera.h"
 #include "programs/ring/ring.h"
 
 int main(int argc, char** argv) {

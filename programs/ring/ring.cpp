@@ -3,10 +3,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "modules/flight/flight.h"
 #include "modules/vga/vga.h"
 #include "modules/vga/vgax.h"
 #include "platform/runtime.h"
-#include "programs/ring/camera/camera.h"
 
 namespace ring {
 

@@ -7,10 +7,10 @@
 #include <numbers>
 #include <vector>
 
+#include "modules/flight/flight.h"
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
 #include "platform/runtime.h"
-#include "programs/ring/camera/camera.h"
 #include "tests/support/test_support.h"
 
 namespace {

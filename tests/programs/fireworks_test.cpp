@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "fireworks_picture_data.h"
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
 #include "platform/runtime.h"
 #include "programs/fireworks/picture.h"
+#include "programs/fireworks/picture_data.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <numbers>
 #include <set>
 
-#include "maze_image_data.h"
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
+#include "programs/maze/image_data.h"
 #include "programs/maze/images.h"
 #include "tests/support/test_support.h"
 

@@ -6,11 +6,11 @@
 #include <numbers>
 #include <vector>
 
+#include "modules/flight/flight.h"
 #include "modules/keys/keys.h"
 #include "modules/mouse/mouse.h"
 #include "modules/vga/vga.h"
 #include "modules/vga/vgax.h"
-#include "programs/ring/camera/camera.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fonts/rom_fonts.h"
 #include "platform/frontend/png_writer.h"
-#include "rom_fonts.h"
 
 namespace testing_support {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <span>
 
-#include "fireworks_picture_data.h"
-#include "maze_image_data.h"
-#include "rom_fonts.h"
+#include "platform/fonts/rom_fonts.h"
+#include "programs/fireworks/picture_data.h"
+#include "programs/maze/image_data.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "programs/ring/camera/camera.h"
+#include "modules/flight/flight.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "rom_fonts.h"
+#include "platform/fonts/rom_fonts.h"
 
 namespace pc::rom {
 

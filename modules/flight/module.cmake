@@ -1,0 +1,1 @@
+add_module(flight LIBS keys mouse vectors)
