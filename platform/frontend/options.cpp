@@ -145,13 +145,13 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       int64_t ns;
       if (!ParseSeconds(value, &ns)) return bad_value("seconds");
       o->until_ns = ns;
-    } else if (arg == "--shot") {
+    } else if (arg == "--shot" || arg == "--inspect") {
       if (!need_value()) return false;
       const size_t eq = value.find('=');
       int64_t ns;
       if (eq == std::string::npos || eq + 1 >= value.size() || !ParseSeconds(value.substr(0, eq), &ns))
-        return bad_value("SECONDS=FILE.png");
-      o->shots.push_back({ns, value.substr(eq + 1)});
+        return bad_value(arg == "--shot" ? "SECONDS=FILE.png" : "SECONDS=FILE.json or SECONDS=FILE.png");
+      (arg == "--shot" ? o->shots : o->inspects).push_back({ns, value.substr(eq + 1)});
     } else if (arg == "--clock") {
       if (!need_value()) return false;
       int64_t ns;
@@ -185,6 +185,9 @@ std::string HelpText(const std::string& program, const std::string& shows,
          "                         mouse DX DY, button left|right down|up, quit)\n"
          "  --until SECONDS        end the run after this much emulated time\n"
          "  --shot SECONDS=FILE    write the picture shown at that time as PNG (repeatable)\n"
+         "  --inspect SECONDS=FILE the inspector's snapshot of the machine at that time as JSON,\n"
+         "                         or with a .png name the picture beside the inspector panel\n"
+         "                         (repeatable)\n"
          "  --capture DIR          write every presented frame as DIR/000001.png, ...\n"
          "  --record FILE.gif      record the presented frames as an animated GIF\n"
          "  --audio FILE.wav       write the speaker's sound\n"

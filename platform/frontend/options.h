@@ -18,6 +18,7 @@ struct Options {
   std::string script_path;
   std::optional<int64_t> until_ns;
   std::vector<Shot> shots;
+  std::vector<Shot> inspects;  // the inspector's snapshot as JSON, or with a .png name its picture
   std::string capture_dir;
   std::string record_path;
   std::string audio_path;

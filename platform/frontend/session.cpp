@@ -83,6 +83,7 @@ bool CheckDistinctOutputs(const Options& o, std::string* error) {
   if (!o.record_path.empty()) files.push_back({"--record", o.record_path, false});
   if (!o.audio_path.empty()) files.push_back({"--audio", o.audio_path, false});
   for (const Shot& shot : o.shots) files.push_back({"--shot", shot.path, false});
+  for (const Shot& inspect : o.inspects) files.push_back({"--inspect", inspect.path, false});
   const auto refuse = [&](const File& a, const File& b) {
     const File& first = b.input ? b : a;
     const File& second = b.input ? a : b;
@@ -133,8 +134,15 @@ bool Session::Open(std::string* error) {
   // capture directory exists, which may hold it).
   for (const Shot& shot : options_.shots)
     if (!CheckOutputPath(shot.path, error)) return false;
+  for (const Shot& inspect : options_.inspects)
+    if (!CheckOutputPath(inspect.path, error)) return false;
   // The order of the lists is the order in which the sinks take each frame and finish.
   if (!options_.shots.empty()) frame_sinks_.push_back(std::make_unique<ShotSink>(options_.shots));
+  if (!options_.inspects.empty()) {
+    auto inspect = std::make_unique<InspectSink>(options_.inspects);
+    inspect_ = inspect.get();
+    frame_sinks_.push_back(std::move(inspect));
+  }
   if (!options_.capture_dir.empty()) frame_sinks_.push_back(std::make_unique<CaptureSink>(options_.capture_dir));
   if (!options_.record_path.empty()) {
     auto gif = std::make_unique<GifSink>();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frontend/inspect_sink.h"
 #include "platform/frontend/options.h"
 #include "platform/frontend/script.h"
 #include "platform/frontend/sinks.h"
@@ -25,7 +26,10 @@ class Session : public Host, private InputSink {
 
   // Checks the outputs and opens the sinks. On failure *error is one line.
   bool Open(std::string* error);
-  void Attach(Machine* machine) { machine_ = machine; }
+  void Attach(Machine* machine) {
+    machine_ = machine;
+    if (inspect_) inspect_->Attach(machine);
+  }
 
   // Host
   int64_t NextEventNs(int64_t now_ns) const override;
@@ -71,6 +75,7 @@ class Session : public Host, private InputSink {
   std::vector<std::unique_ptr<FrameSink>> frame_sinks_;
   std::vector<std::unique_ptr<SoundSink>> sound_sinks_;
   WindowGifSink* window_gif_ = nullptr;  // one of frame_sinks_, with a window
+  InspectSink* inspect_ = nullptr;       // one of frame_sinks_, with --inspect
   std::string window_gif_path_;
   SinkErrors errors_;
   std::vector<int16_t> sound_;

@@ -13,6 +13,11 @@ bool WritePng(const std::string&, const pc::Frame&, std::string* error) {
   return false;
 }
 
+bool WriteRgbPng(const std::string&, int, int, const std::vector<uint8_t>&, std::string* error) {
+  if (error != nullptr) *error = kNoFiles;
+  return false;
+}
+
 bool ReadIndexedPng(const std::string&, pc::Frame*, std::string* error) {
   if (error != nullptr) *error = kNoFiles;
   return false;

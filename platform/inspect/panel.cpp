@@ -247,15 +247,15 @@ RgbImage RenderPanel(const Snapshot& s, const std::vector<uint8_t>& vram, const 
   c.Text(8, pages_y, kHeading, "VIDEO MEMORY");
   const std::vector<PagePicture> pages = Pages(v, vram);
   if (pages.empty()) c.Text(8, pages_y + 14, kDim, "text mode: the screen is at B800");
-  int x = 8, y = pages_y + 12, row_h = 0;
+  int x = 4, y = pages_y + 12, row_h = 0;
   for (size_t k = 0; k < pages.size(); ++k) {
     const PagePicture& p = pages[k];
     const bool plane = p.name.rfind("plane", 0) == 0;
-    if (k > 0 && plane != (pages[k - 1].name.rfind("plane", 0) == 0)) x = 8, y += row_h, row_h = 0;
+    if (k > 0 && plane != (pages[k - 1].name.rfind("plane", 0) == 0)) x = 4, y += row_h, row_h = 0;
     const int cell_w = plane ? 80 : 160, cell_h = plane ? 60 : (v.kind == Vga::Kind::kPlanar16 ? 120 : 102);
     const int shrink = Shrink(p.picture, cell_w, cell_h);
     const int w = (p.picture.width + shrink - 1) / shrink, h = (p.picture.height + shrink - 1) / shrink;
-    if (x + w > 336) x = 8, y += row_h, row_h = 0;
+    if (x + w + 4 > 340) x = 4, y += row_h, row_h = 0;
     c.Picture(x + 2, y + 2, p.picture, shrink);
     if (p.shown) c.Box(x, y, w + 4, h + 4, kShown);
     if (p.draw) c.Box(x + 1, y + 1, w + 2, h + 2, kDraw);
@@ -295,9 +295,15 @@ RgbImage RenderPanel(const Snapshot& s, const std::vector<uint8_t>& vram, const 
   line(kText, "rotate %d  %s  compare %X/%X", v.rotate(), FunctionName(v.logical_function()), v.colour_compare(),
        v.graphics.regs[7] & 0x0F);
   heading("CRTC", "3D4/3D5");
-  line(kText, "start %05Xh = video memory %05Xh", v.display_start(), v.start_byte());
-  line(kText, "offset %02Xh: %u bytes/line, %s", v.line_offset(), v.line_bytes(),
-       v.crtc.regs[0x14] & 0x40 ? "dword" : v.addressing());
+  if (v.kind == Vga::Kind::kPacked256 && v.chained()) {
+    line(kText, "start %05Xh = bank %u offset %04Xh", v.display_start(), v.start_byte() >> 16,
+         v.start_byte() & 0xFFFF);
+    line(kText, "offset %02Xh: %u bytes a line, %s", v.line_offset(), v.line_bytes(),
+         v.crtc.regs[0x14] & 0x40 ? "dword" : v.addressing());
+  } else {
+    line(kText, "start %05Xh = plane offset %05Xh", v.display_start(), v.start_byte() / 4);
+    line(kText, "offset %02Xh: %u bytes a line a plane", v.line_offset(), v.line_bytes() / 4);
+  }
   line(kDim, "0C:%02X 0D:%02X 13:%02X 14:%02X 17:%02X 33:%02X", v.crtc.regs[0x0C], v.crtc.regs[0x0D],
        v.crtc.regs[0x13], v.crtc.regs[0x14], v.crtc.regs[0x17], v.crtc.regs[0x33]);
   heading("ATTRIBUTE", "3C0/3C1");

@@ -79,7 +79,7 @@ void Describe(const Speaker& speaker, SpeakerState* out) {
   out->on = speaker.audible();
 }
 
-Snapshot Take(const Machine& machine, const Activity& activity) {
+Snapshot Take(const Machine& machine) {
   Snapshot s;
   s.time_ns = machine.now_ns();
   Describe(machine.vga, &s.video);
@@ -87,7 +87,6 @@ Snapshot Take(const Machine& machine, const Activity& activity) {
   Describe(machine.mouse, &s.mouse);
   Describe(machine.memory, &s.keyboard);
   Describe(machine.speaker, &s.speaker);
-  s.activity = activity;
   return s;
 }
 

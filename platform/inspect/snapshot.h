@@ -117,8 +117,8 @@ void Describe(const XmsDriver& xms, XmsState* out);
 void Describe(const MouseDriver& mouse, MouseState* out);
 void Describe(const Memory& memory, KeyboardState* out);
 void Describe(const Speaker& speaker, SpeakerState* out);
-// The whole machine; `activity` is what the counters held at the last retrace.
-Snapshot Take(const Machine& machine, const Activity& activity);
+// The whole machine, with the activity of the frame that ended at the last retrace.
+Snapshot Take(const Machine& machine);
 
 // Register names as the card's documentation gives them.
 const char* SequencerName(int index);

@@ -153,6 +153,8 @@ TEST(ProgramCommandLine, BadInputGetsOneErrorLineAndNoOutputFiles) {
       {{"--headless", "--script", "missing.txt", "--until", "1"}, 2, "cannot read script 'missing.txt'"},
       {{"--headless", "--script", "bad.script", "--until", "1"}, 2, "bad.script:1: unknown key"},
       {{"--headless", "--until", "1", "--shot", "5=late.png"}, 1, "shot at 5.000 s not taken"},
+      {{"--headless", "--until", "1", "--inspect", "5=late.json"}, 1, "inspection at 5.000 s not taken"},
+      {{"--headless", "--until", "1", "--inspect", "late.json"}, 2, "bad value 'late.json' for --inspect"},
       {{"--headless", "--until", "1", "--shot", "0.5=no/such/dir/x.png"}, 1, "no/such/dir/x.png"},
       {{"--headless", "--until", "1", "--record", "no/such/dir/x.gif"}, 1, "x.gif"},
   };

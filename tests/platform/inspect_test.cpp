@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -14,6 +15,9 @@
 namespace {
 using pc::inspect::Snapshot;
 using testing_support::MachineFixture;
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+using testing_support::TempDir;
 
 void SetMode(uint8_t mode) {
   pc::Registers r{};
@@ -34,7 +38,7 @@ pc::Registers Xms(uint8_t function, uint16_t dx = 0) {
   return r;
 }
 
-Snapshot Take(pc::Machine& m) { return pc::inspect::Take(m, pc::inspect::Activity{}); }
+Snapshot Take(pc::Machine& m) { return pc::inspect::Take(m); }
 
 struct StateCase {
   const char* name;
@@ -262,6 +266,47 @@ TEST(InspectPanel, SwatchesShowTheDacAndThePictureSitsBesideThePanel) {
   EXPECT_EQ(PixelAt(both, 1, 1), 0xFF0082u);
   EXPECT_EQ(PixelAt(both, 2, 0), 0u);
   EXPECT_EQ(PixelAt(both, 640 + 24 + 11 + 5, 22 + 11 + 5), 0xFF0082u);
+}
+
+// Inspections only read: every frame of a run is the same with them, byte for byte. A snapshot
+// is of the retrace shown at its time, as a shot's picture; with a .png name the picture goes
+// beside the panel at the window's scale.
+TEST(InspectRun, FramesStayTheSameAndEachInspectionIsOfTheRetraceShownAtItsTime) {
+  const std::string dir = TempDir("inspect-run");
+  const std::vector<std::string> run = {"--headless", "--clock", "12:00:00", "--until", "1"};
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = run;
+    args.insert(args.end(), extra.begin(), extra.end());
+    const auto r = RunProgram("starburst", args, dir);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+  };
+  with({"--capture", "plain"});
+  with({"--capture", "inspected", "--inspect", "0.5=i.json", "--inspect", "0.75=i.png", "--inspect", "1=end.json"});
+  std::vector<std::string> frames;
+  for (const auto& e : std::filesystem::directory_iterator(dir + "/plain")) frames.push_back(e.path().filename());
+  ASSERT_GT(frames.size(), 60u);
+  for (const std::string& f : frames)
+    ASSERT_EQ(ReadFile(dir + "/plain/" + f), ReadFile(dir + "/inspected/" + f)) << f;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir + "/inspected"), std::filesystem::directory_iterator()),
+            static_cast<std::ptrdiff_t>(frames.size()));
+
+  const std::string json = ReadFile(dir + "/i.json");
+  const double t = std::stod(json.substr(json.find("\"time\": ") + 8));
+  EXPECT_LE(t, 0.5);
+  EXPECT_GT(t, 0.5 - 1 / 70.086);
+  EXPECT_NE(json.find("\"number\": \"0x13\""), std::string::npos);
+  // The end of the run, one second, is no retrace: the machine as it ends.
+  EXPECT_NE(ReadFile(dir + "/end.json").find("\"time\": 1.000000"), std::string::npos);
+
+  // PNG header: width and height, big-endian, at bytes 16 and 20.
+  const std::string png = ReadFile(dir + "/i.png");
+  ASSERT_GT(png.size(), 24u);
+  auto be32 = [&](size_t at) {
+    return uint32_t{uint8_t(png[at])} << 24 | uint32_t{uint8_t(png[at + 1])} << 16 | uint32_t{uint8_t(png[at + 2])} << 8 |
+           uint8_t(png[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 640u + pc::inspect::kPanelWidth);
+  EXPECT_EQ(be32(20), 480u);
 }
 
 }  // namespace

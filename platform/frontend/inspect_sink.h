@@ -1,0 +1,46 @@
+// --inspect SECONDS=FILE: the inspector's snapshot of the machine as it was at the retrace shown
+// at that time (the picture --shot would write), as JSON, or with a .png name that picture
+// beside the inspector panel. The activity counters are those since the retrace before.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/frontend/sinks.h"
+#include "platform/inspect/snapshot.h"
+
+namespace pc::frontend {
+
+// Writes the snapshot (JSON) or the picture beside the panel (a name ending in .png) to `path`.
+bool WriteInspection(const std::string& path, const inspect::Snapshot& snapshot, const std::vector<uint8_t>& vram,
+                     const Frame& picture, std::string* error);
+
+class InspectSink final : public FrameSink {
+ public:
+  explicit InspectSink(std::vector<Shot> inspects);
+  void Attach(const Machine* machine) { machine_ = machine; }
+
+  bool wanted() const override { return machine_ != nullptr && !pending_.empty(); }
+  void Present(const Frame& frame, uint64_t serial, int64_t t_ns, SinkErrors* errors) override;
+  // Those still due at the end show the machine as it ends; one past the end is an error.
+  void Finish(const Frame& last, int64_t end_ns, SinkErrors* errors) override;
+
+ private:
+  struct State {
+    inspect::Snapshot snapshot;
+    std::vector<uint8_t> vram;
+    Frame picture;
+  };
+  State Now(const Frame& frame) const;
+  void Write(const Shot& inspect, const State& state, SinkErrors* errors);
+
+  const Machine* machine_ = nullptr;
+  std::vector<Shot> pending_;  // sorted by time
+  // The machine at the last retrace, kept only when the next one comes after the next
+  // inspection's time (the copy of video memory is not made every frame).
+  std::optional<State> held_;
+};
+
+}  // namespace pc::frontend
