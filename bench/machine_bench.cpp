@@ -105,7 +105,7 @@ BENCHMARK(BM_Round);
 void BM_StarburstFrame(benchmark::State& state) {
   pc::Machine m(Quiet());
   keys::StartUp(keys::Variant::kSilent);
-  vga::StartUp(vga::kParticleCopy);
+  vga::StartUp(vga::kWriteBankClearTo640);
   starburst::SetUp();
   for (auto _ : state) starburst::Frame();
 }

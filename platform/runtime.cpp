@@ -31,7 +31,6 @@ void Randomize() {
   g_seed = (uint32_t{r.cx} << 16) | r.dx;
 }
 
-uint32_t RandSeed() { return g_seed; }
 void SetRandSeed(uint32_t seed) { g_seed = seed; }
 
 void Write(std::string_view cp437) { pc::Machine::Current().WriteText(cp437); }

@@ -57,7 +57,6 @@ T Frac(T x) {
 uint16_t Random(uint16_t n);
 double RandomReal();
 void Randomize();  // seeds from the time of day (INT 21h AH = 2Ch)
-uint32_t RandSeed();
 void SetRandSeed(uint32_t seed);
 
 // Text in code page 437 to the screen and to standard output (as UTF-8).

@@ -8,7 +8,8 @@
 
 namespace keys {
 
-// The copies linked into starburst and fireworks make no sound and skip the PIT set-up.
+// kSilent: StartUp leaves the PIT alone (no mode set for counter 2, which Sound relies on); the
+// programs that make no sound use it (starburst, fireworks).
 enum class Variant { kStandard, kSilent };
 
 void StartUp(Variant variant = Variant::kStandard);

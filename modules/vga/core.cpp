@@ -55,7 +55,7 @@ void SetPaletteEntry(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
 }
 
 void SetBank(uint8_t bank) {
-  // Both nibbles: reads and writes see the same bank.
+  // Both nibbles, so reads and writes see the same bank; or the write bank alone (read bank 0).
   pc::Out(0x3CD, g_variant.write_bank_only ? bank : static_cast<uint8_t>(bank * 17));
 }
 

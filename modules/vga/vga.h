@@ -9,16 +9,19 @@
 
 namespace vga {
 
-// Copies of the module differ slightly between programs; each program picks its own.
+// What SetBank selects and how much ClearScreen clears; each program picks the behaviour it
+// was written for.
 struct Variant {
-  // starburst and fireworks write the bank number alone (write bank only, read bank 0).
+  // SetBank writes the bank number alone: the write bank, with the read bank left at 0.
+  // Otherwise both nibbles, so reads and writes see the same bank.
   bool write_bank_only = false;
-  // Only the full module clears banks 5..15 for widths above 640.
+  // ClearScreen also clears banks 5..15 when the screen is wider than 640; otherwise it stops
+  // after bank 4 whatever the width.
   bool clear_beyond_640 = true;
 };
-constexpr Variant kFullModule{};
-constexpr Variant kParticleCopy{true, false};  // starburst, fireworks
-constexpr Variant kBankedCopy{false, false};   // maze, bounce
+constexpr Variant kBothBanksClearAll{};
+constexpr Variant kWriteBankClearTo640{true, false};  // starburst, fireworks
+constexpr Variant kBothBanksClearTo640{false, false};  // maze, bounce
 
 extern uint16_t ScreenWidth;
 extern uint16_t PageStart1;
@@ -30,7 +33,7 @@ extern pc::FarPtr UpperFontPtr;
 extern pc::FarPtr RomFontPtr;
 extern pc::FarPtr ScreenBase;
 
-void StartUp(Variant variant = kFullModule);
+void StartUp(Variant variant = kBothBanksClearAll);
 
 void SetVideoMode(uint8_t mode);
 void SetTextMode();

@@ -32,8 +32,6 @@ class GifRecorder {
   // Drops the recording and its temporary file.
   void Abort();
 
-  bool is_open() const { return gif_ != nullptr; }
-
  private:
   void Record(const pc::Frame& frame, int64_t time_ns);
   void RecordLeadingText();

@@ -31,9 +31,6 @@ class WavWriter {
   bool Finish(std::string* error);
   void Abort();
 
-  bool is_open() const { return file_ != nullptr; }
-  uint64_t samples_written() const { return data_bytes_ / 2; }
-
  private:
   FILE* file_ = nullptr;
   std::string path_;

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         "while its colours fade between blue and green",
       "any key during the rendering ends it, Esc ends the replay", "Esc ends"};
   return pc::Run(argc, argv, kInfo, [] {
-    vga::StartUp(vga::kBankedCopy);
+    vga::StartUp(vga::kBothBanksClearTo640);
     keys::StartUp();
     xms::StartUp();
     bounce::Main();

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
       "any key ends"};
   return pc::Run(argc, argv, kInfo, [] {
     keys::StartUp(keys::Variant::kSilent);
-    vga::StartUp(vga::kParticleCopy);
+    vga::StartUp(vga::kWriteBankClearTo640);
     picture::StartUp();
     fireworks::Main();
   });

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
       "Esc ends"};
   return pc::Run(argc, argv, kInfo, [] {
     keys::StartUp();
-    vga::StartUp(vga::kBankedCopy);
+    vga::StartUp(vga::kBothBanksClearTo640);
     maze::Main();
   });
 }

@@ -18,7 +18,7 @@ struct Particle {
 #pragma pack(pop)
 static_assert(sizeof(Particle) == 7);
 
-// Indexed 1..500 as in the program; element 0 is unused.
+// Indexed 1..500, as the loops count; element 0 is unused.
 extern std::array<Particle, kParticles + 1> Particles;
 extern std::array<int16_t, kParticles + 1> DirCos;
 extern std::array<int16_t, kParticles + 1> DirSin;

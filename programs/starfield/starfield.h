@@ -37,7 +37,7 @@ extern uint8_t SubSteps;
 // Camera: the view window's edges, its corner at u = v = 0, the eye.
 extern Vector3 Right, Up, Corner, Eye;
 
-// Indexed 1..kStars and 1..kMaxProjected as in the program; element 0 is unused.
+// Indexed 1..kStars and 1..kMaxProjected, as the loops count; element 0 is unused.
 extern std::array<Star, kStars + 1> Stars;
 extern std::array<ProjectedStar, kMaxProjected + 1> Projected;
 extern int ProjectedCount;

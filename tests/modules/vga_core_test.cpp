@@ -18,7 +18,7 @@ class VgaCoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     keys::StartUp();
-    vga::StartUp(vga::kFullModule);
+    vga::StartUp(vga::kBothBanksClearAll);
     vga::SetVideoMode(0x13);
   }
   const std::vector<uint8_t>& vram() { return pc_.machine().vga.vram(); }
@@ -61,7 +61,7 @@ TEST_F(VgaCoreTest, PutPixelSelectsTheBankOfTheLinearAddress) {
 }
 
 TEST_F(VgaCoreTest, ParticleCopyWritesTheBankNumberAlone) {
-  vga::StartUp(vga::kParticleCopy);
+  vga::StartUp(vga::kWriteBankClearTo640);
   auto& trace = pc_.TracePorts();
   vga::SetBank(1);
   EXPECT_EQ(BankWrites(trace), std::vector<uint8_t>{1});
@@ -89,10 +89,10 @@ TEST_F(VgaCoreTest, ClearScreenWideClearsFurtherBanksAndEndsOnBankZero) {
     int last_cleared_bank;
   };
   const Case cases[] = {
-      {vga::kFullModule, 800, 3, 15},
-      {vga::kFullModule, 800, 0, 15},
-      {vga::kFullModule, 640, 0, 4},
-      {vga::kBankedCopy, 800, 0, 4},
+      {vga::kBothBanksClearAll, 800, 3, 15},
+      {vga::kBothBanksClearAll, 800, 0, 15},
+      {vga::kBothBanksClearAll, 640, 0, 4},
+      {vga::kBothBanksClearTo640, 800, 0, 4},
   };
   for (const Case& c : cases) {
     vga::StartUp(c.variant);

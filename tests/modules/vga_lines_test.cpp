@@ -15,7 +15,7 @@ using Points = std::set<std::pair<int, int>>;
 class VgaLinesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vga::StartUp(vga::kFullModule);
+    vga::StartUp(vga::kBothBanksClearAll);
     vga::SetVideoMode(0x13);
   }
   const std::vector<uint8_t>& vram() { return pc_.machine().vga.vram(); }

@@ -18,7 +18,7 @@ using Runs = std::map<int, std::pair<int, int>>;
 class VgaPolygonTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vga::StartUp(vga::kFullModule);
+    vga::StartUp(vga::kBothBanksClearAll);
     vga::SetVideoMode(0x13);
   }
   const std::vector<uint8_t>& vram() { return pc_.machine().vga.vram(); }

@@ -75,7 +75,7 @@ class BounceTracer : public ::testing::Test {
  protected:
   explicit BounceTracer(pc::MachineConfig config = {}) : pc_(config) {}
   void SetUp() override {
-    vga::StartUp(vga::kBankedCopy);
+    vga::StartUp(vga::kBothBanksClearTo640);
     keys::StartUp();
     xms::StartUp();
     bounce::ResetScene();
@@ -359,7 +359,7 @@ TEST(BounceReplay, FramesRunUpAndDownAtTwoRefreshesEachWithThePaletteFadeOnSched
   pc::MachineConfig config;
   config.host = &watcher;
   testing_support::MachineFixture pc(config);
-  vga::StartUp(vga::kBankedCopy);
+  vga::StartUp(vga::kBothBanksClearTo640);
   keys::StartUp();
   xms::StartUp();
   bounce::ResetScene();

@@ -23,7 +23,7 @@ constexpr int64_t kRetraceNs = 14'270'000;  // 70.086 Hz, rounded up a little
 
 void StartModules() {
   keys::StartUp(keys::Variant::kSilent);
-  vga::StartUp(vga::kParticleCopy);
+  vga::StartUp(vga::kWriteBankClearTo640);
   picture::StartUp();
 }
 

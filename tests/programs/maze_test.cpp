@@ -134,7 +134,7 @@ class MazeTest : public ::testing::Test {
   explicit MazeTest(pc::MachineConfig config = {}) : pc_(config) {}
   void SetUp() override {
     keys::StartUp();
-    vga::StartUp(vga::kBankedCopy);
+    vga::StartUp(vga::kBothBanksClearTo640);
     maze::SetUp();
   }
   void Key(uint8_t c, uint8_t scan) { ASSERT_TRUE(pc_.machine().PushKey(c, scan)); }

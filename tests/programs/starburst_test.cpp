@@ -64,7 +64,7 @@ class StarburstTest : public ::testing::Test {
  protected:
   void SetUp() override {
     keys::StartUp(keys::Variant::kSilent);
-    vga::StartUp(vga::kParticleCopy);
+    vga::StartUp(vga::kWriteBankClearTo640);
     starburst::SetUp();
   }
   testing_support::MachineFixture pc_;
