@@ -9,12 +9,15 @@
 #include <ctime>
 #include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/frontend/options.h"
 #include "platform/frontend/script.h"
 #include "platform/frontend/session.h"
 #include "platform/frontend/window.h"
 #include "platform/machine.h"
+#include "platform/runtime.h"
 #include "platform/settings.h"
 
 namespace pc {
@@ -63,97 +66,166 @@ int64_t LocalTimeOfDayNs() {
   return ((int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + local.tm_sec) * kNsPerSecond + ts.tv_nsec;
 }
 
+constexpr int64_t kNsPerDay = int64_t{24} * 3600 * kNsPerSecond;
+
+// The settings the program side reads, then the body; a program's exit is its code.
+int RunBody(const char* program, const std::string& bgi_dir, const std::function<void()>& body) {
+  CurrentSettings().program = program;
+  CurrentSettings().bgi_dir = bgi_dir.empty() ? DefaultBgiDirectory() : bgi_dir;
+  // A program loaded afresh finds the run time's generator in its fixed state.
+  rt::SetRandSeed(0);
+  try {
+    body();
+  } catch (const ProgramExit& e) {
+    return e.code;
+  }
+  return 0;
+}
+
+std::string WindowTitle(const ProgramInfo& program) {
+  return *program.title_key ? std::string(program.name) + " - " + program.title_key : program.name;
+}
+
 }  // namespace
 
-int Run(int argc, char** argv, const ProgramInfo& info, void (*body)()) {
-  const char* program = info.name;
+std::string SoundLine(const ProgramInfo& program) {
+  if (!program.makes_sound()) return "Sound: none.";
+  return std::string("Sound: ") + program.sound +
+         " (the window plays it, --audio FILE.wav writes it).";
+}
+
+int RunOnFreshMachine(const char* program, const MachineConfig& machine_config,
+                      const std::string& bgi_dir, const std::function<void()>& body) {
+  Machine machine(machine_config);
+  return RunBody(program, bgi_dir, body);
+}
+
+Visit::Visit(std::string name) : name_(std::move(name)) {
   OpenStandardDescriptors();
   CatchSignals(/*restart=*/false);
-  frontend::Options options;
-  std::string error;
-  // Where a run ended by a signal, its code says which.
-  auto ending = [](int code) {
-    return frontend::Session::interrupted ? 128 + frontend::Session::interrupted : code;
-  };
-  auto fail = [&](const std::string& message, int code) {
-    std::fprintf(stderr, "%s: %s\n", program, message.c_str());
-    return code;
-  };
-  if (!frontend::ParseOptions(argc, argv, &options, &error)) return fail(error, 2);
-  if (options.help) {
-    std::fputs(frontend::HelpText(program, info.shows, info.keys).c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("%s (VGA demos) %s\n", program, VGADEMOS_VERSION);
-    return 0;
-  }
+}
 
+Visit::~Visit() = default;
+
+int Visit::Fail(const std::string& message, int code) const {
+  std::fprintf(stderr, "%s: %s\n", name_.c_str(), message.c_str());
+  return code;
+}
+
+// Where a run ended by a signal, its code says which.
+int Visit::Ending(int code) const {
+  return frontend::Session::interrupted ? 128 + frontend::Session::interrupted : code;
+}
+
+bool Visit::Open(const frontend::Options& options, const std::string& title, int* code) {
+  options_ = std::make_unique<frontend::Options>(options);
+  std::string error;
   std::vector<frontend::ScriptEvent> script;
   if (!options.script_path.empty()) {
     std::string text;
     if (!frontend::ReadScriptFile(options.script_path, &text, &error)) {
       // Stopped while waiting for a FIFO's writer: the signal says enough.
-      if (frontend::Session::interrupted) return ending(2);
-      return fail(error, 2);
+      *code = frontend::Session::interrupted ? Ending(2) : Fail(error, 2);
+      return false;
     }
-    if (!frontend::ParseScript(text, &script, &error))
-      return fail("script " + options.script_path + ":" + error, 2);
+    if (!frontend::ParseScript(text, &script, &error)) {
+      *code = Fail("script " + options.script_path + ":" + error, 2);
+      return false;
+    }
   }
 
   std::unique_ptr<frontend::Window> window;
   if (!options.headless) {
     frontend::WindowOptions wo;
-    wo.title = *info.title_key ? std::string(program) + " - " + info.title_key : program;
+    wo.title = title;
     wo.scale = options.scale;
     wo.fullscreen = options.fullscreen;
     wo.aspect = options.aspect;
     wo.audio_sample_rate = Speaker::kDefaultSampleRate;  // the rate the machine's speaker renders at
     window = frontend::OpenWindow(wo, &error);
-    if (!window) return fail(error + "; use --headless to run without a window", 1);
+    if (!window) {
+      *code = Fail(error + "; use --headless to run without a window", 1);
+      return false;
+    }
   } else if (!options.until_ns) {
     std::fprintf(stderr,
                  "%s: warning: no --until given: running until the program ends, or waits "
                  "only for input once the script has none left\n",
-                 program);
+                 name_.c_str());
   }
 
-  frontend::Session session(options, program, std::move(script), std::move(window));
-  if (!session.Open(&error)) {
-    if (frontend::Session::interrupted) return ending(1);  // as for the script
-    return fail(error, 1);
+  session_ = std::make_unique<frontend::Session>(options, name_, std::move(script), std::move(window));
+  if (!session_->Open(&error)) {
+    *code = frontend::Session::interrupted ? Ending(1) : Fail(error, 1);  // as for the script
+    session_.reset();
+    return false;
   }
   // From here on a signal must not break a write half way.
   CatchSignals(/*restart=*/true);
+  return true;
+}
 
+int Visit::RunProgram(const ProgramInfo& program, const std::function<void()>& body) {
+  if (machine_) {
+    session_->Detach(*machine_);
+    machine_.reset();
+  }
   MachineConfig config;
-  config.clock_mode = options.headless ? Clock::Mode::kVirtual : Clock::Mode::kReal;
-  config.time_of_day_ns = options.time_of_day_ns.value_or(
-      options.headless ? int64_t{12} * 3600 * kNsPerSecond : LocalTimeOfDayNs());
-  config.mouse = options.mouse;
-  config.mouse_soft_reset = options.mouse_soft_reset;
-  config.xms = options.xms;
-  config.xms_kib = static_cast<uint16_t>(options.xms_kib);
-  config.host = &session;
-  CurrentSettings().program = program;
-  CurrentSettings().bgi_dir = options.bgi_dir.empty() ? DefaultBgiDirectory() : options.bgi_dir;
-  Machine machine(config);
-  session.Attach(&machine);
-
+  config.clock_mode = options_->headless ? Clock::Mode::kVirtual : Clock::Mode::kReal;
+  // Headless, every program starts at the same time of day, so that it shows from the menu
+  // what it shows when run alone.
+  config.time_of_day_ns = options_->time_of_day_ns.value_or(
+      options_->headless ? int64_t{12} * 3600 * kNsPerSecond : LocalTimeOfDayNs());
+  config.time_of_day_ns %= kNsPerDay;
+  config.mouse = options_->mouse;
+  config.mouse_soft_reset = options_->mouse_soft_reset;
+  config.xms = options_->xms;
+  config.xms_kib = static_cast<uint16_t>(options_->xms_kib);
+  config.host = session_.get();
+  session_->SetTitle(WindowTitle(program));
+  machine_ = std::make_unique<Machine>(config);
+  session_->Attach(machine_.get());
   int code = 0;
   try {
-    body();
-  } catch (const ProgramExit& e) {
-    code = e.code;
+    code = RunBody(program.name, options_->bgi_dir, body);
   } catch (const std::exception& e) {
-    session.Abort();
-    return fail(std::string("internal error: ") + e.what(), 70);
+    session_->Abort();
+    over_ = failed_ = true;
+    return Fail(std::string("internal error: ") + e.what(), 70);
   }
-  if (!session.Finish(machine, &error)) {
-    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
-    return ending(code != 0 ? code : 1);
+  if (session_->Ended()) over_ = true;
+  return code;
+}
+
+int Visit::Finish(int code) {
+  if (failed_) return code;
+  std::string error;
+  if (machine_ && !session_->Finish(*machine_, &error)) {
+    Fail(error, 1);
+    return Ending(code != 0 ? code : 1);
   }
-  return ending(code);
+  return Ending(code);
+}
+
+int Run(int argc, char** argv, const ProgramInfo& info) {
+  frontend::Options options;
+  std::string error;
+  Visit visit(info.name);
+  if (!frontend::ParseOptions(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(frontend::HelpText(info.name, info.shows, info.keys, SoundLine(info)).c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("%s (VGA demos) %s\n", info.name, VGADEMOS_VERSION);
+    return 0;
+  }
+  int code = 0;
+  if (!visit.Open(options, WindowTitle(info), &code)) return code;
+  return visit.Finish(visit.RunProgram(info, info.body));
 }
 
 }  // namespace pc

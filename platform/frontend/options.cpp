@@ -172,15 +172,19 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
 }
 
 std::string HelpText(const std::string& program, const std::string& shows,
-                     const std::string& keys) {
+                     const std::string& keys, const std::string& sound) {
   std::string about;
   if (!shows.empty()) about = program + ": " + shows + "\n";
   if (!keys.empty()) about += "Keys: " + keys + "\n";
+  if (!sound.empty()) about += sound + "\n";
   if (!about.empty()) about += "\n";
   return about + "Usage: " + program + " [options]\n"
          "Runs " + program + " on an emulated VGA PC, in a window unless --headless.\n"
-         "\n"
-         "  --headless             no window and no audio device; virtual time\n"
+         "\n" + OptionsText();
+}
+
+std::string OptionsText() {
+  return "  --headless             no window and no audio device; virtual time\n"
          "  --script FILE          scripted input: lines 'TIME EVENT' (key NAME, type \"TEXT\",\n"
          "                         mouse DX DY, button left|right down|up, quit)\n"
          "  --until SECONDS        end the run after this much emulated time\n"

@@ -45,7 +45,9 @@ constexpr int kExitWaitsOnlyForInput = 3;
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
 // The usage text: what the program shows and its keys first (when given), then the options.
 std::string HelpText(const std::string& program, const std::string& shows = {},
-                     const std::string& keys = {});
+                     const std::string& keys = {}, const std::string& sound = {});
+// The options and the window's keys, as the usage text lists them.
+std::string OptionsText();
 
 // "SECONDS" (plain decimal digits with an optional fraction) to ns; "HH:MM:SS" (two digits
 // each) to ns since midnight. Signs, spaces, exponents and base prefixes are refused.

@@ -151,6 +151,11 @@ class SdlWindow final : public Window, private WindowControl {
   void QueueAudio(const int16_t* samples, size_t count) override { audio_->Queue(samples, count); }
   size_t QueuedAudio() const override { return audio_->Queued(); }
 
+  void SetTitle(const std::string& title) override {
+    title_ = title;
+    UpdateTitle();
+  }
+
   void SetStatus(const std::string& status) override {
     status_ = status;
     UpdateTitle();

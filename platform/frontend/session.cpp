@@ -164,11 +164,33 @@ bool Session::Open(std::string* error) {
   return true;
 }
 
+void Session::Attach(Machine* machine) {
+  machine_ = machine;
+  if (inspect_) inspect_->Attach(machine);
+  last_pump_ns_ = -1;  // its host clock starts again too
+}
+
+void Session::Detach(Machine& m) {
+  RenderSound(m);
+  start_ns_ = RunNs(m);
+  machine_ = nullptr;
+  if (inspect_) inspect_->Attach(nullptr);
+}
+
+bool Session::Ended() const {
+  return quit_ || interrupted || until_reached_ || waits_only_for_input_ || !errors_.empty();
+}
+
+void Session::SetTitle(const std::string& title) {
+  if (window_) window_->SetTitle(title);
+}
+
 int64_t Session::NextEventNs(int64_t now_ns) const {
   int64_t next = INT64_MAX;
   if (next_event_ < script_.size()) next = script_[next_event_].time_ns;
   if (options_.until_ns) next = std::min(next, *options_.until_ns);
-  return next;
+  // In the machine's own time; an event already due is due now.
+  return next == INT64_MAX ? next : std::max(next - start_ns_, int64_t{0});
 }
 
 void Session::Deliver(Machine& m, const ScriptEvent& e) {
@@ -181,7 +203,7 @@ void Session::Deliver(Machine& m, const ScriptEvent& e) {
 }
 
 void Session::Poll(Machine& m) {
-  const int64_t now = m.now_ns();
+  const int64_t now = RunNs(m);
   while (next_event_ < script_.size() && script_[next_event_].time_ns <= now) Deliver(m, script_[next_event_++]);
   if (window_) {
     // A program that never waits gets its events every 10 ms of host time (a waiting one gets
@@ -201,10 +223,14 @@ void Session::Poll(Machine& m) {
       m.input_only_spin_ns() >= kHopelessSpinNs) {
     std::fprintf(stderr, "%s: the program waits for input and the script has none left: ending the run at %.3f s\n",
                  program_.c_str(), now / 1e9);
+    waits_only_for_input_ = true;
     throw ProgramExit{kExitWaitsOnlyForInput};
   }
   if (quit_) throw ProgramExit{0};
-  if (options_.until_ns && now >= *options_.until_ns) throw ProgramExit{0};
+  if (options_.until_ns && now >= *options_.until_ns) {
+    until_reached_ = true;
+    throw ProgramExit{0};
+  }
 }
 
 void Session::HoldWhilePaused(Machine& m) {
@@ -219,7 +245,8 @@ void Session::HoldWhilePaused(Machine& m) {
   paused_ = false;
 }
 
-void Session::Retrace(Machine& m, int64_t t_ns) {
+void Session::Retrace(Machine& m, int64_t machine_t_ns) {
+  const int64_t t_ns = start_ns_ + machine_t_ns;
   RenderSound(m);
   if (std::none_of(frame_sinks_.begin(), frame_sinks_.end(), [](const auto& sink) { return sink->wanted(); }))
     return;  // nobody looks: no scan-out
@@ -308,7 +335,7 @@ void Session::ToggleRecording() {
   if (!machine_ || !window_gif_) return;
   std::string error;
   if (window_gif_->recording()) {
-    if (window_gif_->Stop(machine_->Screen(), machine_->now_ns(), &error)) {
+    if (window_gif_->Stop(machine_->Screen(), RunNs(*machine_), &error)) {
       std::fprintf(stderr, "%s: recording written to %s\n", program_.c_str(), window_gif_path_.c_str());
     } else {
       std::fprintf(stderr, "%s: warning: %s\n", program_.c_str(), error.c_str());
@@ -316,7 +343,7 @@ void Session::ToggleRecording() {
     return;
   }
   window_gif_path_ = OutputName("gif");
-  if (!window_gif_->Start(window_gif_path_, machine_->Screen(), machine_->now_ns(), &error)) {
+  if (!window_gif_->Start(window_gif_path_, machine_->Screen(), RunNs(*machine_), &error)) {
     std::fprintf(stderr, "%s: warning: %s\n", program_.c_str(), error.c_str());
     return;
   }
@@ -326,7 +353,7 @@ void Session::ToggleRecording() {
 void Session::TogglePause() { paused_ = !paused_; }
 
 bool Session::Finish(Machine& m, std::string* error) {
-  const int64_t end = m.now_ns();
+  const int64_t end = RunNs(m);
   const Frame& last = m.Screen();
   RenderSound(m);
   if (window_gif_ && window_gif_->recording()) ToggleRecording();  // still running when the program ends

@@ -26,10 +26,16 @@ class Session : public Host, private InputSink {
 
   // Checks the outputs and opens the sinks. On failure *error is one line.
   bool Open(std::string* error);
-  void Attach(Machine* machine) {
-    machine_ = machine;
-    if (inspect_) inspect_->Attach(machine);
-  }
+  // One program's machine after another (the launcher): the outputs and the script go on, and
+  // their times count from the start of the first machine.
+  void Attach(Machine* machine);
+  // The machine's program has ended: its sound so far goes out, and its time is the next
+  // machine's start.
+  void Detach(Machine& machine);
+  // The run must end: the window was closed, --until reached, a signal caught, an output failed,
+  // or headless the program waits for input that will not come.
+  bool Ended() const;
+  void SetTitle(const std::string& title);
 
   // Host
   int64_t NextEventNs(int64_t now_ns) const override;
@@ -62,6 +68,8 @@ class Session : public Host, private InputSink {
   // "<program>-<date>-<time>-<n>.<extension>" in the working directory.
   std::string OutputName(const char* extension);
 
+  // Emulated time since the start of the run (of the first machine).
+  int64_t RunNs(const Machine& machine) const { return start_ns_ + machine.now_ns(); }
   void Deliver(Machine& machine, const ScriptEvent& e);
   void RenderSound(Machine& machine);
 
@@ -71,6 +79,9 @@ class Session : public Host, private InputSink {
   size_t next_event_ = 0;
   std::unique_ptr<Window> window_;
   Machine* machine_ = nullptr;
+  int64_t start_ns_ = 0;  // when the attached machine started, in emulated time of the run
+  bool until_reached_ = false;
+  bool waits_only_for_input_ = false;
 
   std::vector<std::unique_ptr<FrameSink>> frame_sinks_;
   std::vector<std::unique_ptr<SoundSink>> sound_sinks_;

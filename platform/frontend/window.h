@@ -57,6 +57,8 @@ class Window {
   virtual void QueueAudio(const int16_t* samples, size_t count) = 0;
   // Samples queued and not yet played.
   virtual size_t QueuedAudio() const = 0;
+  // The title bar's text, when another program starts in the same window.
+  virtual void SetTitle(const std::string& title) {}
   // A word for the title bar, such as "paused"; empty for none.
   virtual void SetStatus(const std::string& status) = 0;
 };

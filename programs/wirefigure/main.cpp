@@ -1,9 +1,7 @@
 #include "platform/run.h"
-#include "programs/wirefigure/wirefigure.h"
 
-int main(int argc, char** argv) {
-  static constexpr pc::ProgramInfo kInfo{
-      "wirefigure", "a sixteen-vertex wireframe figure turning on two flipped 640 x 350 pages",
-      "any key ends", "any key ends"};
-  return pc::Run(argc, argv, kInfo, wirefigure::Main);
+namespace wirefigure {
+extern const pc::ProgramInfo kProgram;  // program.cpp
 }
+
+int main(int argc, char** argv) { return pc::Run(argc, argv, wirefigure::kProgram); }
