@@ -45,13 +45,31 @@ class SdlWindow final : public Window, private WindowControl {
     // without a GPU, a software rasteriser's threads).
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-    if (requested == nullptr && SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
+    // An empty variable names nothing.
+    auto variable = [](const char* name) -> const char* {
+      const char* value = SDL_getenv(name);
+      return value != nullptr && *value != '\0' ? value : nullptr;
+    };
+    const char* requested = variable("SDL_VIDEODRIVER");
+    const char* x11 = variable("DISPLAY");
+    const char* wayland = variable("WAYLAND_DISPLAY");
+    if (requested == nullptr && x11 == nullptr && wayland == nullptr) {
       // Probing the drivers would only print their own complaints.
       SDL_SetError("no display found; is DISPLAY or WAYLAND_DISPLAY set?");
       return Fail(error);
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail(error);
+    // A display named by one variable only is the one to open: were it refused, SDL would go on
+    // to try the other kind (and let its library print a line of its own) before failing.
+    const char* named = nullptr;
+    if (requested == nullptr && (x11 == nullptr) != (wayland == nullptr)) {
+      named = x11 != nullptr ? x11 : wayland;
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 != nullptr ? "x11" : "wayland");
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      if (named == nullptr) return Fail(error);
+      if (error != nullptr) *error = std::string("cannot open display '") + named + "'";
+      return false;
+    }
     // Without a display SDL falls back on drivers that show nothing; only take them on request.
     const std::string driver = SDL_GetCurrentVideoDriver();
     if ((driver == "offscreen" || driver == "dummy") &&

@@ -168,19 +168,38 @@ TEST(ProgramCommandLine, BadInputGetsOneErrorLineAndNoOutputFiles) {
     EXPECT_TRUE(e.path().filename() == "bad.script") << "left behind: " << e.path();
 }
 
+// No display, or one named that cannot be opened: one line that says which, and --headless.
 TEST(ProgramCommandLine, NoDisplaySuggestsHeadless) {
   const std::string dir = TempDir("nodisplay");
-  // Only the child sees the empty display variables.
+  struct Case {
+    const char* display;  // null: unset
+    const char* says;
+  };
+  const Case cases[] = {
+      {nullptr, "cannot open a window (no display found"},
+      {":987", "cannot open display ':987'"},
+  };
+  // Only the child sees the changed display variables.
   const char* saved = getenv("DISPLAY");
   const std::string keep = saved ? saved : "";
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-  const auto r = RunProgram("starburst", {}, dir);
-  if (saved) setenv("DISPLAY", keep.c_str(), 1);
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("cannot open a window"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  for (const Case& c : cases) {
+    if (c.display != nullptr) {
+      setenv("DISPLAY", c.display, 1);
+    } else {
+      unsetenv("DISPLAY");
+    }
+    unsetenv("WAYLAND_DISPLAY");
+    const auto r = RunProgram("starburst", {}, dir);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  if (saved) {
+    setenv("DISPLAY", keep.c_str(), 1);
+  } else {
+    unsetenv("DISPLAY");
+  }
 }
 
 TEST(ProgramCommandLine, HeadlessOutputsAreCompleteFiles) {
