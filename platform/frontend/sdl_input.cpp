@@ -85,9 +85,12 @@ bool SdlInput::HandleKey(const SDL_KeyboardEvent& key, InputSink& sink) {
     if (!key.repeat) sink.TogglePause();
     return true;
   }
-  if (code == SDLK_F10 && (mod & KMOD_CTRL) != 0 && captured_) {
-    released_ = true;
-    SetCaptured(false);
+  // Ctrl+F10 is the window's even while it has nothing to release.
+  if (code == SDLK_F10 && (mod & KMOD_CTRL) != 0) {
+    if (captured_) {
+      released_ = true;
+      SetCaptured(false);
+    }
     return false;
   }
   uint8_t character = 0;

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The window's own keys never reach the program, in every program: pressed for real on a
+# virtual display, none of them ends a program that any key ends, nor changes the picture of
+# one that waits for keys; the program's own key still ends it afterwards.
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+source "$(dirname "$0")/virtual_display.sh" 230
+command -v xdotool >/dev/null 2>&1 || { echo "xdotool missing"; exit 1; }
+# Each pressed twice where the second undoes the first (fullscreen, recording, pause).
+window_keys="alt+Return alt+Return ctrl+F5 ctrl+F6 ctrl+F6 ctrl+F10 Pause Pause Print ctrl+F10"
+
+# program | seconds to wait before the keys | what shows a key that reached it
+programs=(
+  "starburst|0|ends"
+  "fireworks|0|ends"
+  "wirecube|0|ends"
+  "wirefigure|0|ends"
+  "ring|0|ends"
+  "cloud|0|ends"
+  "starfield|2.5|ends"   # in the replay a key ends it after the pass (about 4 s)
+  "bounce|0|ends"        # Esc ends the replay; any key during the rendering only ends that
+  "maze|0|picture"
+  "morph|0|picture"
+)
+for row in "${programs[@]}"; do
+  IFS='|' read -r p settle shows <<<"$row"
+  run="$work/$p"
+  mkdir "$run"
+  (cd "$run" && exec env DISPLAY=$display "$bin/$p" >"$run/out" 2>"$run/err") &
+  program=$!
+  fail() { echo "$p: $1"; cat "$run/err"; kill "$program" 2>/dev/null; exit 1; }
+  wait_for_window "$p" >/dev/null
+  sleep "$settle"
+  for k in $window_keys; do DISPLAY=$display xdotool key "$k"; sleep 0.25; done
+  if [ "$shows" = ends ]; then
+    # A key that reached the program ends it within a pass of its animation.
+    sleep "$([ "$p" = starfield ] && echo 6 || echo 1.5)"
+    kill -0 "$program" 2>/dev/null || fail "ended by a window key"
+  else
+    # The first and last screenshot (Ctrl+F5, PrintScreen) show the same picture.
+    shots=$(ls "$run"/"$p"-*.png 2>/dev/null | wc -l)
+    [ "$shots" -eq 2 ] || fail "$shots screenshots, expected 2"
+    cmp -s $(ls "$run"/"$p"-*.png) || fail "a window key changed the picture"
+  fi
+  ls "$run"/"$p"-*.gif >/dev/null 2>&1 || fail "Ctrl+F6 twice wrote no recording"
+  DISPLAY=$display xdotool key Escape
+  code=0
+  for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+  wait "$program" || code=$?
+  [ "$code" -eq 0 ] || fail "exit code $code after Esc"
+done
+echo "window keys reach no program"
