@@ -236,13 +236,29 @@ void Session::Poll(Machine& m) {
 void Session::HoldWhilePaused(Machine& m) {
   if (!paused_ || !window_) return;
   const int64_t start = m.clock.host_ns();
-  window_->SetStatus("paused (Pause resumes)");
+  UpdateStatus(m.now_ns());
   std::fprintf(stderr, "%s: paused; Pause resumes\n", program_.c_str());
   while (paused_ && !quit_ && !interrupted) window_->Wait(*this, false, 100'000'000);
   m.clock.Hold(m.clock.host_ns() - start);
   last_pump_ns_ = m.clock.host_ns();
-  window_->SetStatus("");
   paused_ = false;
+  UpdateStatus(m.now_ns());
+}
+
+void Session::UpdateStatus(int64_t now_ns) {
+  if (!window_) return;
+  std::string status;
+  if (paused_) status = "paused (Pause resumes)";
+  if (window_gif_ && window_gif_->recording()) {
+    const int64_t seconds = std::max<int64_t>(0, (now_ns - window_gif_->started_ns()) / kNsPerSecond);
+    char recording[64];
+    std::snprintf(recording, sizeof recording, "recording %lld:%02lld (Ctrl+F6 stops)",
+                  static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
+    status += (status.empty() ? "" : " - ") + std::string(recording);
+  }
+  if (status == status_) return;
+  status_ = status;
+  window_->SetStatus(status_);
 }
 
 void Session::Retrace(Machine& m, int64_t machine_t_ns) {
@@ -254,6 +270,7 @@ void Session::Retrace(Machine& m, int64_t machine_t_ns) {
   const uint64_t serial = frame.serial;
   for (const auto& sink : frame_sinks_)
     if (sink->wanted()) sink->Present(frame, serial, t_ns, &errors_);
+  if (window_gif_ && window_gif_->recording()) UpdateStatus(t_ns);  // its length so far
   if (!errors_.empty()) {
     // A sink that cannot write ends the run rather than silently losing output.
     throw ProgramExit{1};
@@ -340,6 +357,7 @@ void Session::ToggleRecording() {
     } else {
       std::fprintf(stderr, "%s: warning: %s\n", program_.c_str(), error.c_str());
     }
+    UpdateStatus(machine_->now_ns());
     return;
   }
   window_gif_path_ = OutputName("gif");
@@ -348,6 +366,7 @@ void Session::ToggleRecording() {
     return;
   }
   std::fprintf(stderr, "%s: recording to %s; Ctrl+F6 stops\n", program_.c_str(), window_gif_path_.c_str());
+  UpdateStatus(machine_->now_ns());
 }
 
 void Session::TogglePause() { paused_ = !paused_; }

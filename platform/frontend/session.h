@@ -65,6 +65,8 @@ class Session : public Host, private InputSink {
 
   // While the user has paused the run: the window goes on, the emulated clock stands still.
   void HoldWhilePaused(Machine& machine);
+  // The title's word on the run: paused, and a recording's length so far.
+  void UpdateStatus(int64_t now_ns);
   // "<program>-<date>-<time>-<n>.<extension>" in the working directory.
   std::string OutputName(const char* extension);
 
@@ -88,6 +90,7 @@ class Session : public Host, private InputSink {
   WindowGifSink* window_gif_ = nullptr;  // one of frame_sinks_, with a window
   InspectSink* inspect_ = nullptr;       // one of frame_sinks_, with --inspect
   std::string window_gif_path_;
+  std::string status_;  // shown in the window's title
   SinkErrors errors_;
   std::vector<int16_t> sound_;
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window's own keys, pressed for real on a virtual display: Ctrl+F5 writes a screenshot,
-# Ctrl+F6 starts and stops a GIF recording, Pause freezes the picture until pressed again.
+# Ctrl+F6 starts and stops a GIF recording (the title shows it while it runs), Pause freezes the picture until pressed again.
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 source "$(dirname "$0")/virtual_display.sh" 192
@@ -18,8 +18,12 @@ wait_for_window starburst >/dev/null
 key ctrl+F5
 [ "$(shots)" -eq 1 ] || fail "Ctrl+F5 wrote no screenshot"
 
-key ctrl+F6 0.8
+key ctrl+F6 1.3
+# A running recording shows in the title with its length so far.
+DISPLAY=$display xdotool search --name 'recording 0:01 \(Ctrl\+F6 stops\)' >/dev/null 2>&1 ||
+  fail "the title does not show the recording's length: $(DISPLAY=$display xdotool search --name starburst getwindowname)"
 key ctrl+F6
+DISPLAY=$display xdotool search --name 'recording' >/dev/null 2>&1 && fail "the title still says recording"
 gif=$(ls "$work"/run/starburst-*.gif 2>/dev/null | head -1)
 [ -n "$gif" ] || fail "Ctrl+F6 twice wrote no recording"
 grep -q "recording written to $(basename "$gif")" "$work/err" || fail "the recording's name was not printed"
