@@ -20,11 +20,12 @@
 namespace pc::frontend {
 namespace {
 
-// The window starts at the largest integer scale that leaves this much of the display free.
+// By default a mode's picture is shown at twice its size for the 320-wide modes and at its own
+// size for the wider ones (about 640 x 480 for all): every window pixel costs host time at 70
+// frames a second. Where the display is smaller, at the largest whole scale that leaves a tenth
+// of it free. --scale asks for another; the window can be resized.
 constexpr int kComfortPercent = 90;
-// Twice the VGA's size by default (640 x 480): every window pixel costs host time at 70 frames
-// a second. The window can be resized, or started larger with --scale.
-constexpr int kDefaultMaxScale = 2;
+int DefaultScale(int mode_width) { return mode_width <= 320 ? 2 : 1; }
 constexpr const char* kCaptureHint = " - Ctrl+F10 releases the mouse";
 
 class SdlWindow final : public Window, private WindowControl {
@@ -78,24 +79,19 @@ class SdlWindow final : public Window, private WindowControl {
       return Fail(error);
     }
 
-    // The first frame is usually 320 x 200; size the window for it, at 4:3 unless told not to.
-    const int width = 320;
-    const int height = aspect_ ? width * 3 / 4 : 200;
-    int scale = options.scale;
-    if (scale <= 0) {
-      scale = 1;
-      SDL_Rect usable;
-      if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        const int fit_w = usable.w * kComfortPercent / 100 / width;
-        const int fit_h = usable.h * kComfortPercent / 100 / height;
-        scale = std::max(1, std::min({fit_w, fit_h, kDefaultMaxScale}));
-      }
-    }
+    // The first frame is usually 320 x 200; the window is sized for it, and again for each
+    // mode the program sets.
+    scale_ = options.scale;
+    int width = 0, height = 0;
+    WindowSizeFor(320, 200, &width, &height);
+    sized_for_w_ = 320;
+    sized_for_h_ = 200;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width * scale, height * scale, flags);
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (window_ == nullptr) return Fail(error);
+    set_w_ = width;
+    set_h_ = height;
     FindDisplayConnection();
     presenter_ = OpenPresenter();
     if (presenter_ == nullptr) return Fail(error);
@@ -112,6 +108,7 @@ class SdlWindow final : public Window, private WindowControl {
         frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height) {
       return;
     }
+    if (frame.width != sized_for_w_ || frame.height != sized_for_h_) SizeFor(frame.width, frame.height);
     presenter_->Show(frame);
   }
 
@@ -185,6 +182,41 @@ class SdlWindow final : public Window, private WindowControl {
     return false;
   }
 
+  // The window's size for a mode's picture: the scale times the picture at 4:3 (square pixels
+  // with --no-aspect).
+  void WindowSizeFor(int mode_w, int mode_h, int* width, int* height) const {
+    const int w = mode_w;
+    const int h = aspect_ ? mode_w * 3 / 4 : mode_h;
+    int scale = scale_;
+    if (scale <= 0) {
+      scale = DefaultScale(mode_w);
+      SDL_Rect usable;
+      if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        const int fit_w = usable.w * kComfortPercent / 100 / w;
+        const int fit_h = usable.h * kComfortPercent / 100 / h;
+        scale = std::max(1, std::min({fit_w, fit_h, scale}));
+      }
+    }
+    *width = w * scale;
+    *height = h * scale;
+  }
+
+  // A new mode: the window takes its size, unless the user has made it fullscreen or resized it.
+  void SizeFor(int mode_w, int mode_h) {
+    sized_for_w_ = mode_w;
+    sized_for_h_ = mode_h;
+    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) != 0) return;
+    int now_w = 0, now_h = 0;
+    SDL_GetWindowSize(window_, &now_w, &now_h);
+    if (now_w != set_w_ || now_h != set_h_) return;
+    int width = 0, height = 0;
+    WindowSizeFor(mode_w, mode_h, &width, &height);
+    if (width == set_w_ && height == set_h_) return;
+    SDL_SetWindowSize(window_, width, height);
+    set_w_ = width;
+    set_h_ = height;
+  }
+
   // The GPU texture where a GPU scales, else our own scaling into the image shared with a
   // local X server, else into SDL's window surface.
   std::unique_ptr<Presenter> OpenPresenter() {
@@ -245,6 +277,9 @@ class SdlWindow final : public Window, private WindowControl {
   std::string status_;
   bool aspect_;
   SDL_Window* window_ = nullptr;
+  int scale_ = 0;                          // --scale, or 0: the default for each mode
+  int sized_for_w_ = 0, sized_for_h_ = 0;  // the mode the window was last sized for
+  int set_w_ = 0, set_h_ = 0;              // the size asked for then
   std::unique_ptr<Presenter> presenter_;
   std::unique_ptr<SdlInput> input_;
   std::unique_ptr<SdlAudio> audio_;

@@ -1,6 +1,7 @@
 # Sourced by the window tests: a scratch directory $work and a virtual display $display (an
-# Xvfb on the first free number from $1, with the further Xvfb options of $XVFB_OPTIONS), both
-# gone when the test ends, and wait_for_window.
+# Xvfb on the first free number from $1, of the screen $XVFB_SCREEN (default 1024x768x24) and
+# with the further Xvfb options of $XVFB_OPTIONS), both gone when the test ends, and
+# wait_for_window.
 work=$(mktemp -d)
 xvfb=""
 trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
@@ -10,7 +11,7 @@ for n in $(seq "$1" $(($1 + 50))); do
 done
 [ -n "$display" ] || { echo "no free display number"; exit 1; }
 # shellcheck disable=SC2086  # options, split on purpose
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp ${XVFB_OPTIONS:-} >"$work/xvfb.log" 2>&1 &
+Xvfb "$display" -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp ${XVFB_OPTIONS:-} >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 
