@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +79,24 @@ pc::Frame PatternFrame(int width, int height, int seed) {
     frame.palette[i] = static_cast<uint8_t>((i * 7 + static_cast<size_t>(seed)) % 64);
   }
   return frame;
+}
+
+// The DAC's 6-bit components in every picture written or shown: the nearest 8-bit level, so
+// 0 and 63 are black and full, and the standard VGA levels 0x15 and 0x2A are 0x55 and 0xAA.
+TEST(PaletteExpansion, SixBitComponentsWidenToTheNearestEightBitLevel) {
+  const struct {
+    uint8_t six, eight;
+  } cases[] = {{0, 0},    {1, 4},      {2, 8},    {3, 12},   {10, 40},  {0x15, 0x55},
+               {31, 125}, {32, 130},   {0x2A, 0xAA}, {48, 194}, {62, 251}, {0x3F, 0xFF}};
+  // (48 is where copying the top bits into the bottom ones, c << 2 | c >> 4, gives 195.)
+  for (const auto& c : cases) EXPECT_EQ(pc::Expand6(c.six), c.eight) << int{c.six};
+  for (int c = 0; c < 64; ++c) {
+    const int error = pc::Expand6(static_cast<uint8_t>(c)) * 63 - c * 255;  // in 63rds of a level
+    EXPECT_LE(2 * std::abs(error), 63) << c;
+    if (c > 0) {
+      EXPECT_GT(pc::Expand6(static_cast<uint8_t>(c)), pc::Expand6(static_cast<uint8_t>(c - 1)));
+    }
+  }
 }
 
 TEST_F(FileTest, PngRoundTripIsExactAndIndexed) {
