@@ -45,11 +45,26 @@ foreach(program ${web_programs})
     set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${VGADEMOS_BGI_DIR}/EGAVGA.BGI)
   endif()
 
+  # What the page says about the program (its keys among it), from the native build's --help.
+  set(host_program ${VGADEMOS_HOST_BUILD_DIR}/bin/${program})
+  set(about ${CMAKE_CURRENT_BINARY_DIR}/about/${program}.js)
+  add_custom_command(
+    OUTPUT ${about}
+    COMMAND ${CMAKE_COMMAND} -DHOST_PROGRAM=${host_program} -DPROGRAM=${program} -DOUTPUT=${about}
+            -P ${VGADEMOS_WEB_DIR}/make_about.cmake
+    DEPENDS ${host_program} ${VGADEMOS_WEB_DIR}/make_about.cmake ${VGADEMOS_WEB_DIR}/program_help.cmake
+    COMMENT "Writing what the page of ${program} says about it"
+    VERBATIM)
+  add_custom_target(${program}_about DEPENDS ${about})
+  add_dependencies(${program} ${program}_about)
+  # SHELL: keeps this --pre-js from being merged away with the one above.
+  target_link_options(${program} PRIVATE "SHELL:--pre-js ${about}")
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${about})
+
   set(seconds ${VGADEMOS_WEB_STILL_SECONDS_default})
   if(DEFINED VGADEMOS_WEB_STILL_SECONDS_${program})
     set(seconds ${VGADEMOS_WEB_STILL_SECONDS_${program}})
   endif()
-  set(host_program ${VGADEMOS_HOST_BUILD_DIR}/bin/${program})
   set(still ${VGADEMOS_SITE_DIR}/${program}.png)
   add_custom_command(
     OUTPUT ${still}
@@ -67,7 +82,8 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DHOST_BIN=${VGADEMOS_HOST_BUILD_DIR}/bin -DPROGRAMS=${web_program_list}
           -DOUTPUT=${VGADEMOS_SITE_DIR}/index.html -P ${VGADEMOS_WEB_DIR}/make_index.cmake
   COMMAND ${CMAKE_COMMAND} -E copy ${VGADEMOS_WEB_DIR}/style.css ${VGADEMOS_SITE_DIR}/style.css
-  DEPENDS ${host_programs} ${VGADEMOS_WEB_DIR}/make_index.cmake ${VGADEMOS_WEB_DIR}/style.css
+  DEPENDS ${host_programs} ${VGADEMOS_WEB_DIR}/make_index.cmake ${VGADEMOS_WEB_DIR}/program_help.cmake
+          ${VGADEMOS_WEB_DIR}/style.css
   COMMENT "Writing the index page"
   VERBATIM)
 list(APPEND web_site_files ${VGADEMOS_SITE_DIR}/index.html ${VGADEMOS_SITE_DIR}/style.css)

@@ -1,6 +1,8 @@
 // The pages in a real browser: node browser_test.mjs SITE_DIR NATIVE_BIN_DIR [--cpu SECONDS]
 // Headless Chromium opens the served pages of starburst and maze; the screenshots must show the
-// pictures the headless build draws, and key presses must reach the programs. With --cpu it
+// pictures the headless build draws, key presses must reach the programs (F1 and the Esc that
+// releases a captured mouse must not), and the canvas must grow with a large page.
+// VGADEMOS_WEB_SHOT=FILE.png keeps a screenshot of the large page. With --cpu it
 // instead reports the browser's CPU while starburst runs.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -111,6 +113,22 @@ async function starburst(page, base) {
     }
     expect(lit >= 150 && seen.size >= 4, `${lit} lit pixels in ${seen.size} colours`);
   });
+  await check('F1 shows the keys over the picture until F1 or Esc, and neither reaches the program', async () => {
+    const shown = 'Module.vgaPage.helpShown';
+    for (const [code, keyName, keyCode] of [['F1', 'F1', 112], ['Escape', 'Escape', 27]]) {
+      await page.press('F1', 'F1', 112);
+      await page.until(shown, 2000, 'the help to show');
+      const text = await page.evaluate("document.getElementById('help').innerText");
+      const keys = await page.evaluate('Module.about.keys');
+      expect(keys && text.includes(keys), `the help says "${text}", not the keys "${keys}"`);
+      expect(text.includes('Alt+Enter') && text.includes('Pause'), `no page keys in "${text}"`);
+      await page.press(code, keyName, keyCode);
+      await page.until(`!${shown}`, 2000, `${code} to close the help`);
+    }
+    await sleep(300);
+    const ended = await page.evaluate('document.body.dataset.ended');
+    expect(!ended, `starburst ended: "${ended}"`);
+  });
   await check('a key ends starburst and the page offers to start again', async () => {
     await page.press('KeyA', 'a', 65);
     const ended = await page.until('document.body.dataset.ended', 5000, 'the program to end');
@@ -135,6 +153,49 @@ async function maze(page, base) {
     await page.until(`${framesShown} > ${before}`, 5000, 'a new picture');
     await sleep(300);
     expectSamePicture(await page.shoot('#canvas'), headlessFrame('maze', 1, '0.5 key Right\n'), start);
+  });
+  await check('the maze page lists its keys and says where the first Esc goes', async () => {
+    const keys = await page.evaluate("document.querySelector('#about .program-keys').textContent");
+    expect(keys.includes('Esc ends') && keys.includes('Left/Right turn'), `the keys say "${keys}"`);
+    const note = await page.evaluate("(e => e.hidden ? '' : e.textContent)(document.querySelector('#about .mouse-note'))");
+    expect(note.includes('first Esc') && note.includes('second Esc'), `the note says "${note}"`);
+  });
+  await check('with the mouse captured the first Esc releases it and the second ends maze', async () => {
+    const rect = JSON.parse(await page.evaluate("JSON.stringify(document.getElementById('canvas').getBoundingClientRect())"));
+    const at = { x: rect.x + rect.width / 2, y: rect.y + rect.height / 2, button: 'left', clickCount: 1 };
+    await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', ...at });
+    await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', ...at });
+    const lockedNow = "document.pointerLockElement === document.getElementById('canvas')";
+    await page.until(lockedNow, 5000, 'the pointer to be captured');
+    await page.press('Escape', 'Escape', 27);
+    await page.until(`!(${lockedNow})`, 2000, 'the first Esc to release the pointer');
+    await sleep(500);
+    let ended = await page.evaluate('document.body.dataset.ended');
+    expect(!ended, `the first Esc reached maze: "${ended}"`);
+    await page.press('Escape', 'Escape', 27);
+    ended = await page.until('document.body.dataset.ended', 5000, 'the second Esc to end maze');
+    expect(ended === 'ended', `the page says "${ended}"`);
+  });
+}
+
+// A large window: the canvas fills the page's width or height at 4:3, with crisp pixels.
+async function largePage(page, base) {
+  await page.send('Emulation.setDeviceMetricsOverride', { width: 1920, height: 1200, deviceScaleFactor: 1, mobile: false });
+  await page.goto(`${base}/maze.html`);
+  await page.until(`${framesShown} > 0`, 20000, 'maze to show a picture');
+  await check('on a large page the canvas grows at 4:3 with crisp pixels', async () => {
+    const { width, height, rendering } = JSON.parse(await page.evaluate(
+      "(c => JSON.stringify({ width: c.getBoundingClientRect().width, height: c.getBoundingClientRect().height, " +
+      "rendering: getComputedStyle(c).imageRendering }))(document.getElementById('canvas'))"));
+    expect(width >= 1200 && Math.abs(width * 3 / 4 - height) <= 1, `the canvas is ${width} x ${height}`);
+    expect(rendering === 'pixelated', `image-rendering: ${rendering}`);
+    await sleep(300);
+    const screenshot = await page.shoot('#canvas');
+    if (process.env.VGADEMOS_WEB_SHOT) {
+      const { data } = await page.send('Page.captureScreenshot', { format: 'png' });
+      writeFileSync(process.env.VGADEMOS_WEB_SHOT, Buffer.from(data, 'base64'));
+    }
+    expectSamePicture(screenshot, headlessFrame('maze', 1));
   });
 }
 
@@ -188,6 +249,7 @@ try {
   } else {
     await starburst(await browser.newPage(), base);
     await maze(await browser.newPage(), base);
+    await largePage(await browser.newPage(), base);
     const failed = results.filter((ok) => !ok).length;
     console.log(`browser: ${results.length - failed} passed, ${failed} failed`);
     process.exitCode = failed ? 1 : 0;

@@ -61,8 +61,38 @@ Module.vgaPage = (() => {
     if (audio.state === 'suspended') audio.resume();
   };
 
+  // --- what the page says: the program's keys, the page's own, and F1 over the picture ----------
+  const all = (selector) => document.querySelectorAll(selector);
+  const pageKeys = () => 'F1 shows the keys over the picture; Alt+Enter or the Fullscreen button ' +
+    'shows the picture on the whole screen; Pause freezes the emulated PC until pressed again' +
+    (mouseWanted ? '; a click on the picture gives the program the mouse, Esc takes it back.' : '.');
+  const kMouseNote = 'While the program has the mouse, the browser takes the first Esc to give ' +
+    'the mouse back; a second Esc reaches the program.';
+  const describe = () => {
+    const about = Module.about || { shows: '', keys: '' };
+    const shows = document.getElementById('shows');
+    if (shows) shows.textContent = about.shows;
+    for (const e of all('.program-keys')) e.textContent = about.keys;
+    for (const e of all('.page-keys')) e.textContent = pageKeys();
+    for (const e of all('.mouse-note')) {
+      e.textContent = kMouseNote;
+      e.hidden = !mouseWanted;
+    }
+  };
+  const help = document.getElementById('help');
+  const helpShown = () => help && !help.hidden;
+  const showHelp = (shown) => {
+    if (!help) return;
+    describe();
+    help.hidden = !shown;
+  };
+
   // --- pointer and fullscreen ------------------------------------------------------------------
   const locked = () => document.pointerLockElement === canvas;
+  // An Esc that ended the pointer lock is the browser's, not the program's: the browser may or may
+  // not pass it on, before or just after the lock ends.
+  let lockEndedAt = -Infinity;
+  const escapeReleasesMouse = () => locked() || performance.now() - lockEndedAt < 250;
   const hint = () => {
     if (Module.setHint) {
       Module.setHint(mouseWanted && running && !locked()
@@ -106,7 +136,10 @@ Module.vgaPage = (() => {
   document.addEventListener('mousemove', (e) => {
     if (locked() && (e.movementX || e.movementY)) push({ type: 2, a: e.movementX, b: e.movementY });
   });
-  document.addEventListener('pointerlockchange', hint);
+  document.addEventListener('pointerlockchange', () => {
+    if (!locked()) lockEndedAt = performance.now();
+    hint();
+  });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
   document.addEventListener('keydown', (e) => {
@@ -114,6 +147,17 @@ Module.vgaPage = (() => {
     if (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
       e.preventDefault();
       if (!e.repeat) toggleFullscreen();
+      return;
+    }
+    // F1 and the Esc that closes its help are the page's.
+    if (e.code === 'F1' || (e.code === 'Escape' && helpShown())) {
+      e.preventDefault();
+      if (!e.repeat) showHelp(e.code === 'F1' && !helpShown());
+      return;
+    }
+    if (e.code === 'Escape' && escapeReleasesMouse()) {
+      e.preventDefault();
+      if (locked()) document.exitPointerLock();
       return;
     }
     if (!running) return;
@@ -144,6 +188,7 @@ Module.vgaPage = (() => {
   };
   const pageReady = Module.onRuntimeInitialized;
   Module.onRuntimeInitialized = () => {
+    describe();
     if (pageReady) pageReady();
     start();
   };
@@ -195,7 +240,10 @@ Module.vgaPage = (() => {
       mouseWanted = wanted;
       if (!wanted && locked()) document.exitPointerLock();
       hint();
+      describe();
     },
+    showHelp,
+    get helpShown() { return helpShown(); },
     wait(ms) {
       return new Promise((resolve) => {
         wake = resolve;

@@ -1,5 +1,6 @@
 # Writes the index page: cmake -DHOST_BIN=build/bin -DPROGRAMS=a,b,c -DOUTPUT=index.html -P this.
 # What each program shows and what its keys do are what it says first on --help.
+include(${CMAKE_CURRENT_LIST_DIR}/program_help.cmake)
 string(REPLACE "," ";" programs "${PROGRAMS}")
 
 function(to_html text out)
@@ -12,16 +13,9 @@ endfunction()
 
 set(cards "")
 foreach(program ${programs})
-  execute_process(COMMAND ${HOST_BIN}/${program} --help OUTPUT_VARIABLE help RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "${HOST_BIN}/${program} --help failed")
-  endif()
-  set(shows "")
-  set(keys "")
-  if(help MATCHES "^${program}: ([^\n]*)\nKeys: ([^\n]*)\n")
-    to_html("${CMAKE_MATCH_1}" shows)
-    to_html("${CMAKE_MATCH_2}" keys)
-  endif()
+  vgademos_program_help(${HOST_BIN}/${program} ${program} shows keys)
+  to_html("${shows}" shows)
+  to_html("${keys}" keys)
   string(APPEND cards
     "<div class=\"program\">\n"
     "  <a href=\"${program}.html\"><img src=\"${program}.png\" alt=\"${program}\"></a>\n"
@@ -44,7 +38,8 @@ file(WRITE ${OUTPUT} "<!doctype html>
 <p>Real-time VGA demonstration programs for a DOS PC, on an emulated PC of our own, here in the
 browser. Click a picture to start a program. Sound starts with the first click or key press;
 Alt+Enter or the Fullscreen button shows the picture on the whole screen; a program that uses
-the mouse takes it when you click the picture (Esc gives it back).</p>
+the mouse takes it when you click the picture (Esc gives it back). F1 on a program's page shows
+its keys over the picture.</p>
 <div class=\"programs\">
 ${cards}</div>
 </body>

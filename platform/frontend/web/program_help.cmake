@@ -1,0 +1,16 @@
+# What a program says first on --help: "NAME: SHOWS" and "Keys: KEYS". Included by the scripts
+# that write the site's pages from it.
+function(vgademos_program_help binary program shows_var keys_var)
+  execute_process(COMMAND ${binary} --help OUTPUT_VARIABLE help RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${binary} --help failed")
+  endif()
+  set(shows "")
+  set(keys "")
+  if(help MATCHES "^${program}: ([^\n]*)\nKeys: ([^\n]*)\n")
+    string(STRIP "${CMAKE_MATCH_1}" shows)
+    string(STRIP "${CMAKE_MATCH_2}" keys)
+  endif()
+  set(${shows_var} "${shows}" PARENT_SCOPE)
+  set(${keys_var} "${keys}" PARENT_SCOPE)
+endfunction()
