@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The gallery script still makes a GIF and a still of every program, and, the runs being
-# deterministic, the same files as those committed in docs/.
+# deterministic, the same files as those committed in docs/; the README shows every one of them
+# at 4:3, as the window does.
 set -euo pipefail
 root=$1
 bin=$2
@@ -13,6 +14,12 @@ for f in "$root"/docs/*.gif "$root"/docs/*.png; do
   if ! cmp -s "$f" "$work/$name"; then echo "gallery: $name differs from docs/$name"; status=1; fi
 done
 for f in "$work"/*; do
-  [ -e "$root/docs/$(basename "$f")" ] || { echo "gallery: $(basename "$f") is not in docs/"; status=1; }
+  name=$(basename "$f")
+  [ -e "$root/docs/$name" ] || { echo "gallery: $name is not in docs/"; status=1; }
+  size=$(grep -o "<img src=\"docs/$name\" width=\"[0-9]*\" height=\"[0-9]*\"" "$root/README.md" | head -1 |
+         sed 's/.*width="\([0-9]*\)" height="\([0-9]*\)"/\1 \2/' || true)
+  if [ -z "$size" ]; then echo "gallery: the README shows no docs/$name"; status=1; continue; fi
+  read -r w h <<<"$size"
+  [ $((w * 3)) -eq $((h * 4)) ] || { echo "gallery: the README shows docs/$name at $w x $h, not 4:3"; status=1; }
 done
 exit $status
