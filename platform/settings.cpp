@@ -14,7 +14,12 @@ std::string DefaultBgiDirectory() {
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   // Without /proc the directory is looked for under the working directory.
   const std::filesystem::path bin = ec ? std::filesystem::path("bin") : exe.parent_path();
-  return (bin.parent_path() / "share" / "vgademos" / "bgi").lexically_normal().string();
+  const std::filesystem::path share = std::filesystem::path("share") / "vgademos" / "bgi";
+  // PREFIX/bin/x and build/bin/x: one level up; PREFIX/libexec/vgademos/x: two.
+  const std::filesystem::path candidates[] = {bin.parent_path() / share, bin.parent_path().parent_path() / share};
+  for (const auto& c : candidates)
+    if (std::filesystem::is_directory(c, ec)) return c.lexically_normal().string();
+  return candidates[0].lexically_normal().string();
 }
 
 }  // namespace pc

@@ -13,9 +13,10 @@ struct Settings {
 // Filled in by pc::Run before the program body starts.
 Settings& CurrentSettings();
 
-// The driver directory of a build or an installation: share/vgademos/bgi beside the bin
-// directory the executable lives in (build/bin/x uses build/share/vgademos/bgi, PREFIX/bin/x
-// uses PREFIX/share/vgademos/bgi), so the programs find it from any working directory.
+// The driver directory of a build or an installation: share/vgademos/bgi beside the directory
+// the executable lives in, or beside the one above it (build/bin/x and PREFIX/bin/x use
+// ../share/vgademos/bgi, PREFIX/libexec/vgademos/x uses ../../share/vgademos/bgi), so the
+// programs find it from any working directory.
 std::string DefaultBgiDirectory();
 
 }  // namespace pc

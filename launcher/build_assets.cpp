@@ -1,0 +1,173 @@
+// Build-time files of the installation, made from the programs themselves:
+//   build_assets icon SHOT.png ICON.png SIZE     a square icon from a 4:3 screenshot
+//   build_assets manual OUT LIBEXEC BGI DOC      the manual page vgademos(6)
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "launcher/menu.h"
+#include "launcher/programs.h"
+#include "platform/frame.h"
+#include "platform/frontend/options.h"
+#include "platform/frontend/png_writer.h"
+
+namespace {
+
+// The middle of the picture that shows as a square at 4:3, averaged down to size x size.
+int Icon(const std::string& shot_path, const std::string& icon_path, int size) {
+  pc::Frame shot;
+  std::string error;
+  if (!pc::frontend::ReadIndexedPng(shot_path, &shot, &error)) {
+    std::fprintf(stderr, "build_assets: %s\n", error.c_str());
+    return 1;
+  }
+  // Shown at 4:3, the full height is as long as three quarters of the width.
+  const int crop = shot.width * 3 / 4;
+  const int left = (shot.width - crop) / 2;
+  std::vector<uint8_t> rgb(static_cast<size_t>(size) * size * 3);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const int x0 = left + x * crop / size, x1 = std::max(x0 + 1, left + (x + 1) * crop / size);
+      const int y0 = y * shot.height / size, y1 = std::max(y0 + 1, (y + 1) * shot.height / size);
+      int sum[3] = {0, 0, 0}, n = 0;
+      for (int sy = y0; sy < y1; ++sy) {
+        for (int sx = x0; sx < x1; ++sx) {
+          const uint8_t c = shot.pixels[static_cast<size_t>(sy) * shot.width + sx];
+          for (int k = 0; k < 3; ++k) sum[k] += pc::Expand6(shot.palette[c * 3 + k]);
+          ++n;
+        }
+      }
+      for (int k = 0; k < 3; ++k) rgb[(static_cast<size_t>(y) * size + x) * 3 + k] = static_cast<uint8_t>(sum[k] / n);
+    }
+  }
+  if (!pc::frontend::WriteRgbPng(icon_path, size, size, rgb, &error)) {
+    std::fprintf(stderr, "build_assets: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// Text as roff reads it: hyphens that are minus signs, backslashes, a dot or quote opening a line.
+std::string Roff(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') {
+      out += "\\e";
+    } else if (c == '-') {
+      out += "\\-";
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+  return out;
+}
+
+std::string Trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+// The options as the usage text lists them ("  --name ARG" in the first 25 columns, what it does
+// after, continued on lines indented as far), then its paragraphs: the exit codes and the
+// window's keys each a section of their own.
+constexpr size_t kDescriptionColumn = 25;
+
+void OptionsSections(std::ostringstream& page) {
+  std::istringstream text(pc::frontend::OptionsText());
+  std::string line;
+  page << ".SH OPTIONS\n";
+  std::vector<std::string> paragraphs;
+  bool in_options = true;
+  while (std::getline(text, line)) {
+    if (line.empty()) {
+      in_options = false;
+      paragraphs.emplace_back();
+      continue;
+    }
+    if (!in_options) {
+      paragraphs.back() += (paragraphs.back().empty() ? "" : " ") + Trimmed(line);
+    } else if (line.rfind("  --", 0) == 0) {
+      page << ".TP\n\\fB" << Roff(Trimmed(line.substr(2, kDescriptionColumn - 2))) << "\\fR\n";
+      if (line.size() > kDescriptionColumn) page << Roff(Trimmed(line.substr(kDescriptionColumn))) << "\n";
+    } else {
+      page << Roff(Trimmed(line)) << "\n";
+    }
+  }
+  for (const std::string& p : paragraphs) {
+    if (p.rfind("Exit codes:", 0) == 0) {
+      page << ".SH EXIT STATUS\n" << Roff(p) << "\n";
+    } else if (p.rfind("In the window:", 0) == 0) {
+      page << ".SH WINDOW KEYS\n" << Roff(p) << "\n";
+    } else if (!p.empty()) {
+      page << ".PP\n" << Roff(p) << "\n";
+    }
+  }
+}
+
+int Manual(const std::string& out_path, const std::string& libexec, const std::string& bgi,
+           const std::string& doc) {
+  std::ostringstream page;
+  page << ".TH VGADEMOS 6 \"\" \"vgademos " << VGADEMOS_VERSION << "\" \"Games\"\n"
+       << ".SH NAME\nvgademos \\- ten VGA demonstration programs on an emulated PC\n"
+       << ".SH SYNOPSIS\n.B vgademos\n[\\fIoptions\\fR]\n.br\n.B vgademos\n\\fINAME\\fR [\\fIoptions\\fR]\n"
+       << ".br\n.B vgademos \\-\\-list\n"
+       << ".SH DESCRIPTION\n"
+       << "Ten real-time demonstration programs for a DOS PC with a VGA card, each running on a small "
+          "emulated PC of their own: its video card, timer, speaker, keyboard, mouse and extended memory.\n"
+       << ".PP\nWithout a name, \\fBvgademos\\fR opens a window with a menu of the programs in the emulated "
+          "PC's 80 x 25 text mode. "
+       << Roff(launcher::kMenu.keys) << ". When a program ends the menu comes back in the same window, "
+       << "with that program still chosen.\n"
+       << ".PP\nWith a \\fINAME\\fR it runs that program alone, with the same options; "
+          "\\fB\\-\\-list\\fR prints the names and what each shows. "
+          "A name that is not a program gets the nearest one in a line and exit status 2.\n"
+       << ".PP\nWith \\fB\\-\\-headless\\fR no window opens and emulated time is virtual: the same options "
+          "and script give the same pictures, bit for bit. Times (\\fB\\-\\-until\\fR, \\fB\\-\\-shot\\fR, the "
+          "script's) count the emulated seconds of the whole visit from its start, the menu's included.\n"
+       << ".SH PROGRAMS\n";
+  for (const pc::ProgramInfo* p : launcher::Programs()) {
+    std::string shows = p->shows;
+    shows[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shows[0])));
+    page << ".TP\n.B " << p->name << "\n" << Roff(shows) << ".\n.br\nKeys: " << Roff(p->keys) << ".\n.br\n"
+         << Roff(pc::SoundLine(*p)) << "\n";
+  }
+  OptionsSections(page);
+  page << ".SH SCRIPTS\nA script has one event a line, \\fITIME EVENT\\fR, the time in emulated seconds; "
+          "\\fB#\\fR starts a comment. Events: \\fBkey\\fR \\fINAME\\fR (a letter or digit, +, \\-, Esc, "
+          "Enter, Space, Up, Down, Left, Right, F1 to F12), \\fBtype \"\\fR\\fITEXT\\fR\\fB\"\\fR, "
+          "\\fBmouse\\fR \\fIDX DY\\fR, \\fBbutton left\\fR|\\fBright down\\fR|\\fBup\\fR, \\fBquit\\fR.\n"
+       << ".PP\nFor example, this script chooses the second program, starts it, ends it after two "
+          "seconds and ends the visit at the menu:\n.PP\n.nf\n0.5 key Down\n1.0 key Enter\n3.0 key Esc\n"
+          "4.0 key Esc\n.fi\n"
+       << ".SH FILES\n.TP\n.I " << Roff(libexec) << "/\\fINAME\\fR\nEach program on its own, with the same "
+          "options as \\fBvgademos\\fR \\fINAME\\fR.\n.TP\n.I " << Roff(bgi)
+       << "\nThe graphics library's driver file, which wirecube and wirefigure load (\\fB\\-\\-bgi\\-dir\\fR "
+          "names another directory).\n.TP\n.I " << Roff(doc) << "\nThe README and its gallery.\n"
+       << ".SH SEE ALSO\nThe README in " << Roff(doc) << ".\n";
+  std::ofstream out(out_path, std::ios::binary);
+  out << page.str();
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "build_assets: cannot write %s\n", out_path.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string_view what = argc > 1 ? argv[1] : "";
+  if (what == "icon" && argc == 5) return Icon(argv[2], argv[3], std::atoi(argv[4]));
+  if (what == "manual" && argc == 6) return Manual(argv[2], argv[3], argv[4], argv[5]);
+  std::fprintf(stderr, "usage: build_assets icon SHOT.png ICON.png SIZE | manual OUT LIBEXEC BGI DOC\n");
+  return 2;
+}

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The Debian package of the build: its dependencies declared, its tree unpacked into a scratch
+# root (as dpkg would put it under /usr) and run from there.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/installed_tree.sh"
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1) ||
+  { echo "cpack failed:"; cat "$work/cpack.log"; exit 1; }
+deb=$(ls "$work"/package/vgademos_*.deb)
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libsdl2-2.0-0 libpng16-16 libgif7 zlib1g libx11-6 libxext6; do
+  grep -q "\(^\|, \)$needed\( \|,\|$\)" <<<"$depends" || { echo "Depends lacks $needed: $depends"; exit 1; }
+done
+[ "$(dpkg-deb -f "$deb" Package)" = vgademos ] || { echo "the package is not named vgademos"; exit 1; }
+dpkg-deb -x "$deb" "$work/root"
+[ -z "$(ls "$work/root" | grep -v '^usr$')" ] || { echo "the package puts files outside /usr: $(ls "$work/root")"; exit 1; }
+cd "$work"
+check_installed_tree "$work/root/usr" "$build"
+echo "package ok"
