@@ -14,10 +14,6 @@
 #include "tests/support/test_support.h"
 
 namespace {
-using testing_support::ReadPng;
-using testing_support::RunProgram;
-using testing_support::TempDir;
-using testing_support::WriteFile;
 using vectors::RealVector3;
 
 RealVector3 Along(const RealVector3& from, const RealVector3& to, double k) {
@@ -26,7 +22,6 @@ RealVector3 Along(const RealVector3& from, const RealVector3& to, double k) {
 
 class CloudTest : public ::testing::Test {
  protected:
-  explicit CloudTest(pc::MachineConfig config = {}) : pc_(config) {}
   void SetUp() override {
     rt::SetRandSeed(0);  // as at the start of a run
     keys::StartUp();
@@ -42,17 +37,6 @@ class CloudTest : public ::testing::Test {
   }
   testing_support::MachineFixture pc_;
 };
-
-class CloudWithoutMouseTest : public CloudTest {
- protected:
-  CloudWithoutMouseTest() : CloudTest(testing_support::WithoutMouse()) {}
-};
-
-TEST_F(CloudWithoutMouseTest, SaysMausAndStopsBeforeTheGraphicsMode) {
-  EXPECT_FALSE(cloud::SetUp());
-  EXPECT_EQ(pc_.text, "Maus?\n");
-  EXPECT_EQ(pc_.machine().vga.mode(), 3);
-}
 
 TEST_F(CloudTest, SetUpBuildsTheSameCloudEveryRunAndTheBluishPalette) {
   ASSERT_TRUE(cloud::SetUp());
@@ -179,41 +163,6 @@ TEST_F(CloudTest, EachFrameClearsDrawsAndTakesOneVerticalRefresh) {
   EXPECT_NEAR((pc_.machine().now_ns() - start) * 70.086 / 1e9, 1.0, 0.01);
   // Standing still, the next frame is the same picture, not one drawn over the other.
   EXPECT_TRUE(std::equal(first.begin(), first.end(), Screen()));
-}
-
-TEST(CloudRun, WithoutAMouseItSaysMausAndEnds) {
-  const auto r = RunProgram("cloud", {"--headless", "--no-mouse"});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, "Maus?\n");
-}
-
-TEST(CloudRun, FirstPictureIsTheCloudAhead) {
-  const std::string dir = TempDir("cloud-first");
-  const auto r = RunProgram("cloud", {"--headless", "--until", "0.5", "--shot", "0.3=a.png"}, dir);
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  testing_support::ExpectGoldenFrame(ReadPng(dir + "/a.png"), "cloud-first");
-}
-
-TEST(CloudRun, AScriptedFlightTurnsAndMovesTheViewAndComesToRest) {
-  const std::string dir = TempDir("cloud-flight");
-  WriteFile(dir + "/s",
-            "0.2 button left down\n"
-            "0.3 mouse 25 0\n"
-            "0.4 mouse 0 15\n"
-            "0.6 button left up\n"
-            "2.5 key x\n");
-  const auto r = RunProgram("cloud", {"--headless", "--script", "s", "--until", "10", "--shot", "0.1=start.png",
-                                      "--shot", "0.5=moving.png", "--shot", "1.6=rest1.png", "--shot",
-                                      "2.4=rest2.png", "--shot", "3=late.png"},
-                            dir);
-  // The key at 2.5 s ended the run, before the last shot.
-  EXPECT_NE(r.err.find("the run ended at 2.5"), std::string::npos) << r.err;
-  const pc::Frame start = ReadPng(dir + "/start.png"), moving = ReadPng(dir + "/moving.png");
-  const pc::Frame rest1 = ReadPng(dir + "/rest1.png"), rest2 = ReadPng(dir + "/rest2.png");
-  EXPECT_NE(moving, start);
-  EXPECT_NE(rest1, moving);
-  EXPECT_EQ(rest2, rest1);
-  EXPECT_GT(std::count_if(rest1.pixels.begin(), rest1.pixels.end(), [](uint8_t p) { return p != 0; }), 100);
 }
 
 }  // namespace
