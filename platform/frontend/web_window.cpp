@@ -4,7 +4,9 @@
 //
 // The machine runs inside one call from the page. Where it would sleep it hands control back to
 // the browser (Asyncify suspends the call and resumes it later), so the page paints, takes input
-// and stays idle while a program busy-waits for the retrace.
+// and stays idle while a program busy-waits for the retrace. The page resumes it in its
+// animation frames: the machine runs up to the present there and paints its latest picture
+// before it sleeps again, one wake-up a displayed frame.
 #include <emscripten.h>
 
 #include <array>
@@ -22,8 +24,10 @@
 EM_JS(void, web_open, (const char* title, int sample_rate), {
   Module.vgaPage.open(UTF8ToString(title), sample_rate);
 });
-EM_JS(void, web_show, (const uint8_t* rgba, int width, int height), {
-  Module.vgaPage.show(rgba, width, height);
+// Paints the RGBA picture at `rgba` on the canvas now; `pictures` new ones were presented since
+// the last paint.
+EM_JS(void, web_paint, (const uint8_t* rgba, int width, int height, int pictures), {
+  Module.vgaPage.paint(rgba, width, height, pictures);
 });
 // Fills out[0..3] with the event's type and numbers and `code` with a key's name; 0: none left.
 EM_JS(int, web_next_input, (int* out, char* code, int code_size), {
@@ -32,8 +36,8 @@ EM_JS(int, web_next_input, (int* out, char* code, int code_size), {
 EM_JS(void, web_want_mouse, (int wanted), {
   Module.vgaPage.wantMouse(wanted !== 0);
 });
-// Hands control to the browser for up to `ms` (0: just long enough for it to catch up); input
-// ends the wait early.
+// Hands control to the browser until its first animation frame at least `ms` from now (0: the
+// next one); input ends the wait at the next frame.
 EM_ASYNC_JS(void, web_wait, (double ms), {
   await Module.vgaPage.wait(ms);
 });
@@ -89,17 +93,11 @@ class WebWindow final : public Window {
     }
     if (frame == shown_) return;
     shown_ = frame;
-    std::array<uint32_t, 256> colour;
-    for (size_t i = 0; i < colour.size(); ++i) {
-      // RGBA in memory order, as the canvas takes it (wasm is little-endian).
-      colour[i] = uint32_t{Expand6(frame.palette[3 * i])} |
-                  uint32_t{Expand6(frame.palette[3 * i + 1])} << 8 |
-                  uint32_t{Expand6(frame.palette[3 * i + 2])} << 16 | 0xFF000000u;
-    }
-    rgba_.resize(frame.pixels.size());
-    for (size_t i = 0; i < rgba_.size(); ++i) rgba_[i] = colour[frame.pixels[i]];
-    web_show(reinterpret_cast<const uint8_t*>(rgba_.data()), frame.width, frame.height);
+    unpainted_ = true;
+    ++pictures_;
   }
+
+  ~WebWindow() override { Paint(); }
 
   void Pump(InputSink& sink, bool mouse_wanted) override {
     Deliver(sink, mouse_wanted);
@@ -115,8 +113,8 @@ class WebWindow final : public Window {
     return Deliver(sink, mouse_wanted);
   }
 
-  // The browser's timers are as precise as it gets here; spinning out the rest would only burn
-  // the CPU that yielding saves.
+  // Waits end at the browser's animation frames; spinning out the rest would only burn the CPU
+  // that yielding saves.
   int64_t wait_margin_ns() const override { return 0; }
 
   void QueueAudio(const int16_t* samples, size_t count) override {
@@ -128,7 +126,30 @@ class WebWindow final : public Window {
   void SetStatus(const std::string& status) override { web_set_status(status.c_str()); }
 
  private:
+  // The picture shown last goes on the canvas, if it is not there yet: the palette is applied
+  // only to the pictures painted (one a displayed frame, of the VGA's 70), into the pixels the
+  // canvas's image data reads.
+  void Paint() {
+    if (!unpainted_) return;
+    unpainted_ = false;
+    const Frame& frame = shown_;
+    std::array<uint32_t, 256> colour;
+    for (size_t i = 0; i < colour.size(); ++i) {
+      // RGBA in memory order, as the canvas takes it (wasm is little-endian).
+      colour[i] = uint32_t{Expand6(frame.palette[3 * i])} |
+                  uint32_t{Expand6(frame.palette[3 * i + 1])} << 8 |
+                  uint32_t{Expand6(frame.palette[3 * i + 2])} << 16 | 0xFF000000u;
+    }
+    rgba_.resize(frame.pixels.size());
+    for (size_t i = 0; i < rgba_.size(); ++i) rgba_[i] = colour[frame.pixels[i]];
+    web_paint(reinterpret_cast<const uint8_t*>(rgba_.data()), frame.width, frame.height, pictures_);
+    pictures_ = 0;
+  }
+
+  // Paints first: the page is in an animation frame when the machine, having run up to the
+  // present, sleeps again.
   void Yield(double ms) {
+    Paint();
     web_wait(ms);
     last_yield_ns_ = NowNs();
   }
@@ -177,6 +198,8 @@ class WebWindow final : public Window {
   }
 
   Frame shown_;
+  bool unpainted_ = false;
+  int pictures_ = 0;  // new pictures presented since the last paint
   std::vector<uint32_t> rgba_;
   int64_t last_yield_ns_ = 0;
   bool mouse_wanted_ = false;

@@ -3,7 +3,8 @@
 // pictures the headless build draws, key presses must reach the programs (F1 and the Esc that
 // releases a captured mouse must not), and the canvas must grow with a large page.
 // VGADEMOS_WEB_SHOT=FILE.png keeps a screenshot of the large page. With --cpu it
-// instead reports the browser's CPU while starburst runs.
+// instead reports the browser's CPU while starburst runs, beside a bare page that only paints a
+// canvas at every animation frame.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -225,17 +226,76 @@ function cpuOfTree(root) {
   return total;
 }
 
-async function cpu(browser, page, base) {
-  await page.goto(`${base}/starburst.html`);
-  await page.until(`${framesShown} > 35`, 20000, 'starburst to show its frames');
+// Wake-ups of the pages' main threads: the voluntary context switches of every renderer
+// process's first thread, under the browser's process `root` (Linux /proc).
+function rendererWakeups(root) {
+  let total = 0;
+  const stack = [root];
+  while (stack.length) {
+    const pid = stack.pop();
+    try {
+      if (readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) {
+        const status = readFileSync(`/proc/${pid}/task/${pid}/status`, 'utf8');
+        total += Number(/voluntary_ctxt_switches:\s+(\d+)/.exec(status)[1]);
+      }
+      for (const task of readdirSync(`/proc/${pid}/task`)) {
+        const children = readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').trim();
+        if (children) stack.push(...children.split(' ').map(Number));
+      }
+    } catch {}
+  }
+  return total;
+}
+
+// The least a page can do to show such a picture: a 320 x 200 canvas at the program page's size,
+// a few hundred of its pixels changed and the canvas painted at every animation frame.
+const barePage = 'data:text/html,' + encodeURIComponent(`<!doctype html><body style="margin:0;padding:16px">
+<div style="width:640px;aspect-ratio:4/3;background:#000;display:flex;align-items:center">
+<canvas id="canvas" width="320" height="200" style="width:100%;aspect-ratio:4/3;image-rendering:pixelated"></canvas></div>
+<script>
+  const context = document.getElementById('canvas').getContext('2d', { alpha: false });
+  const image = context.createImageData(320, 200);
+  const pixels = new Uint32Array(image.data.buffer);
+  window.frames = 0;
+  let seed = 1;
+  const paint = () => {
+    for (let i = 0; i < 650; ++i) {
+      seed = (seed * 1103515245 + 12345) >>> 0;
+      pixels[seed % pixels.length] = 0xFF000000 | seed;
+    }
+    context.putImageData(image, 0, 0);
+    ++window.frames;
+    requestAnimationFrame(paint);
+  };
+  requestAnimationFrame(paint);
+</script>`);
+
+// The browser's CPU (all its processes) over cpuSeconds, and the pictures shown a second.
+async function measure(browser, page, url, shown, what) {
+  await page.goto(url);
+  await page.until(`${shown} > 35`, 20000, what);
   await sleep(2000);
   const start = cpuOfTree(browser.child.pid);
-  const framesBefore = await page.evaluate(framesShown);
+  const wakeupsBefore = rendererWakeups(browser.child.pid);
+  const framesBefore = await page.evaluate(shown);
   await sleep(cpuSeconds * 1000);
   const used = cpuOfTree(browser.child.pid) - start;
-  const frames = (await page.evaluate(framesShown)) - framesBefore;
-  console.log(`starburst in headless Chromium: ${(100 * used / cpuSeconds).toFixed(1)} % of one core ` +
-    `over ${cpuSeconds} s (all browser processes), ${(frames / cpuSeconds).toFixed(1)} frames a second`);
+  const wakeups = rendererWakeups(browser.child.pid) - wakeupsBefore;
+  const frames = (await page.evaluate(shown)) - framesBefore;
+  await page.goto('about:blank');
+  return { cpu: 100 * used / cpuSeconds, rate: frames / cpuSeconds, wakeups: wakeups / cpuSeconds };
+}
+
+// starburst's page and the bare page in turns, twice each: the host's other work moves both.
+async function cpu(browser, page, base) {
+  for (let round = 1; round <= 2; ++round) {
+    const program = await measure(browser, page, `${base}/starburst.html`, framesShown, 'starburst to show its frames');
+    const bare = await measure(browser, page, barePage, 'window.frames', 'the bare page to paint');
+    console.log(`headless Chromium, ${cpuSeconds} s each, all browser processes: starburst ` +
+      `${program.cpu.toFixed(1)} % of one core (${program.rate.toFixed(1)} pictures, ${program.wakeups.toFixed(0)} ` +
+      `wake-ups of the page's thread a second), bare canvas ${bare.cpu.toFixed(1)} % (${bare.rate.toFixed(1)} paints, ` +
+      `${bare.wakeups.toFixed(0)} wake-ups a second): ${(program.cpu / bare.cpu).toFixed(2)} times`);
+  }
 }
 
 let browser = null;

@@ -6,45 +6,44 @@ Module.vgaPage = (() => {
   const context = canvas.getContext('2d', { alpha: false });
   const inputs = [];
   const kMaxInputs = 256;
-  let image = null;
-  let paintPending = false;
-  const paint = () => {
-    paintPending = false;
-    if (canvas.width !== image.width || canvas.height !== image.height) {
-      canvas.width = image.width;
-      canvas.height = image.height;
-    }
-    context.putImageData(image, 0, 0);
-  };
+  let image = null;  // views the machine's picture in the module's memory
   let frames = 0;
   let mouseWanted = false;
   let running = true;
   // Buttons whose press only took the mouse: their release is not the program's either.
   let swallowed = 0;
 
-  // Waking goes through a message: a wake from a timer's own callback would make the browser
-  // clamp the next timer to 4 ms, and the machine wakes at every retrace.
-  const channel = new MessageChannel();
+  // The machine sleeps until an animation frame: the first at or past its deadline, or the
+  // next one once input waits. It then runs up to the present within that frame and paints
+  // before it sleeps again, so the page wakes once a displayed frame, with no timer or message
+  // per retrace. A deadline less than a millisecond off is taken now: the machine lets its
+  // clock lead the host by that much rather than sleep again.
+  const kEarlyMs = 1;
   let wake = null;
-  let timer = null;
-  channel.port1.onmessage = () => {
-    if (timer !== null) {
-      clearTimeout(timer);
-      timer = null;
+  let deadline = 0;
+  let frameRequested = false;
+  const onFrame = () => {
+    frameRequested = false;
+    if (!wake) return;
+    if (inputs.length === 0 && performance.now() + kEarlyMs < deadline) {
+      requestFrame();
+      return;
     }
     const w = wake;
     wake = null;
-    if (w) w();
+    w();
   };
-  const wakeSoon = () => {
-    if (wake) channel.port2.postMessage(0);
+  const requestFrame = () => {
+    if (!frameRequested) {
+      frameRequested = true;
+      requestAnimationFrame(onFrame);
+    }
   };
 
   const push = (event) => {
     if (!running) return;
     if (inputs.length >= kMaxInputs) inputs.shift();
     inputs.push(event);
-    wakeSoon();
   };
 
   // --- sound -----------------------------------------------------------------------------------
@@ -214,18 +213,21 @@ Module.vgaPage = (() => {
       sampleRate = rate;
       if (Module.setTitle) Module.setTitle(title);
     },
-    // Takes the picture of a retrace; the canvas gets the latest one when the browser paints
-    // next (a 60 Hz display cannot show all 70 of the VGA's, and drawing each costs).
-    show(pointer, width, height) {
-      if (!image || image.width !== width || image.height !== height) {
-        image = context.createImageData(width, height);
+    // Paints the machine's latest picture now (the page is in an animation frame): RGBA at
+    // `pointer` in the module's memory, which the image data views rather than copies.
+    // `pictures` new ones were presented since the last paint.
+    paint(pointer, width, height, pictures) {
+      frames += pictures;
+      const bytes = width * height * 4;
+      if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== pointer ||
+          image.width !== width || image.height !== height) {
+        image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pointer, bytes), width, height);
       }
-      image.data.set(HEAPU8.subarray(pointer, pointer + width * height * 4));
-      ++frames;
-      if (!paintPending) {
-        paintPending = true;
-        requestAnimationFrame(paint);
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
       }
+      context.putImageData(image, 0, 0);
     },
     nextInput(out, code, codeSize) {
       const e = inputs.shift();
@@ -247,16 +249,8 @@ Module.vgaPage = (() => {
     wait(ms) {
       return new Promise((resolve) => {
         wake = resolve;
-        if (inputs.length > 0 || !(ms > 0)) {
-          channel.port2.postMessage(0);
-        } else {
-          // Timers take whole milliseconds and would drop the fraction: waking early only
-          // means waking twice.
-          timer = setTimeout(() => {
-            timer = null;
-            wakeSoon();
-          }, Math.ceil(ms));
-        }
+        deadline = performance.now() + (ms > 0 ? ms : 0);
+        requestFrame();
       });
     },
     queueAudio(pointer, count) {
