@@ -4,10 +4,12 @@
 // of rows they lie in, as the window does (pc::frontend::X11Image, no round trip). What a
 // program needs beyond this is its own work, the emulation, the scan-out and the comparison.
 //
-//   x11_floor [--picture WxH] [--pixels N] [--rows R] [--hz F] [--window WxH] [--seconds S]
+//   x11_floor [--picture WxH] [--pixels N] [--rows R] [--hz F] [--scale N] [--seconds S]
 //
-// Defaults: a 320 x 200 picture in a 640 x 480 window, 1000 pixels a picture spread over the
-// middle 200 rows, 70.086 retraces a second, until SIGINT or SIGTERM.
+// The window is the picture at 4:3, scale times its width, as the program's window opens (by
+// default twice the 320-wide pictures, the wider ones at their own width). Defaults: a 320 x
+// 200 picture, 1000 pixels a picture spread over the middle 200 rows, 70.086 retraces a
+// second, until SIGINT or SIGTERM.
 #include <X11/Xlib.h>
 #include <time.h>
 
@@ -32,7 +34,8 @@ struct Options {
   int pixels = 1000;
   int rows = 200;
   double hz = 70.086;
-  int window_w = 640, window_h = 480;
+  int scale = 0;  // 0: the window's default
+  int window_w = 0, window_h = 0;
   double seconds = 0;  // 0: until a signal
 };
 
@@ -49,8 +52,9 @@ bool Parse(int argc, char** argv, Options* o) {
     bool ok = true;
     if (name == "--picture") {
       ok = ParseSize(value, &o->picture_w, &o->picture_h);
-    } else if (name == "--window") {
-      ok = ParseSize(value, &o->window_w, &o->window_h);
+    } else if (name == "--scale") {
+      o->scale = static_cast<int>(std::strtol(value, &end, 10));
+      ok = *end == '\0' && o->scale >= 1 && o->scale <= 8;
     } else if (name == "--pixels") {
       o->pixels = static_cast<int>(std::strtol(value, &end, 10));
       ok = *end == '\0' && o->pixels >= 0;
@@ -68,6 +72,9 @@ bool Parse(int argc, char** argv, Options* o) {
     }
     if (!ok) return false;
   }
+  const int scale = o->scale > 0 ? o->scale : o->picture_w <= 320 ? 2 : 1;
+  o->window_w = o->picture_w * scale;
+  o->window_h = o->picture_w * 3 / 4 * scale;
   o->rows = std::min(o->rows, o->picture_h);
   if (o->rows == 0) o->pixels = 0;
   o->pixels = std::min(o->pixels, o->picture_w * o->rows);
@@ -89,7 +96,7 @@ int main(int argc, char** argv) {
   Options o;
   if (!Parse(argc, argv, &o)) {
     std::fprintf(stderr,
-                 "usage: x11_floor [--picture WxH] [--pixels N] [--rows R] [--hz F] [--window WxH] [--seconds S]\n");
+                 "usage: x11_floor [--picture WxH] [--pixels N] [--rows R] [--hz F] [--scale N] [--seconds S]\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
