@@ -9,19 +9,16 @@
 #include "modules/keys/keys.h"
 #include "modules/mouse/mouse.h"
 #include "tests/support/test_support.h"
+#include "tests/support/vector_near.h"
 
 namespace {
+using testing_support::ExpectNear;
 using vectors::RealVector3;
 
 double Length(const RealVector3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 double Dot(const RealVector3& a, const RealVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 RealVector3 At(const RealVector3& base, const RealVector3& d, double k) {
   return {base.x + d.x * k, base.y + d.y * k, base.z + d.z * k};
-}
-void ExpectNear(const RealVector3& got, const RealVector3& want, const char* what) {
-  EXPECT_NEAR(got.x, want.x, 1e-12) << what;
-  EXPECT_NEAR(got.y, want.y, 1e-12) << what;
-  EXPECT_NEAR(got.z, want.z, 1e-12) << what;
 }
 
 // A mouse in its 0..200 range at 100, 100 and a camera at the ring's start.

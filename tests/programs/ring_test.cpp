@@ -11,15 +11,11 @@
 #include "modules/vga/vga.h"
 #include "modules/vga/vgax.h"
 #include "tests/support/test_support.h"
+#include "tests/support/vector_near.h"
 
 namespace {
+using testing_support::ExpectNear;
 using vectors::RealVector3;
-
-void ExpectNear(const RealVector3& got, const RealVector3& want, const char* what) {
-  EXPECT_NEAR(got.x, want.x, 1e-12) << what;
-  EXPECT_NEAR(got.y, want.y, 1e-12) << what;
-  EXPECT_NEAR(got.z, want.z, 1e-12) << what;
-}
 
 class RingTest : public ::testing::Test {
  protected:
