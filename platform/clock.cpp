@@ -14,11 +14,21 @@ int64_t MonotonicNs() {
 }  // namespace
 
 Clock::Clock(Mode mode) : mode_(mode) {
-  if (mode_ == Mode::kReal) host_start_ns_ = MonotonicNs();
+  if (mode_ == Mode::kReal) host_since_ns_ = MonotonicNs();
 }
 
 int64_t Clock::host_ns() const {
-  return mode_ == Mode::kReal ? MonotonicNs() - host_start_ns_ : now_ns_;
+  if (mode_ != Mode::kReal) return now_ns_;
+  const int64_t passed = MonotonicNs() - host_since_ns_;
+  return host_base_ns_ + (pace_num_ == pace_den_ ? passed : passed * pace_num_ / pace_den_);
+}
+
+void Clock::SetPace(int numerator, int denominator) {
+  if (mode_ != Mode::kReal || numerator <= 0 || denominator <= 0) return;
+  host_base_ns_ = host_ns();
+  host_since_ns_ = MonotonicNs();
+  pace_num_ = numerator;
+  pace_den_ = denominator;
 }
 
 void Clock::Update() {

@@ -34,13 +34,27 @@ class Clock {
   void JumpTo(int64_t t_ns);
   // Real mode: host time that passed while the machine was held (paused) does not count, for
   // emulated time nor for the sleeps that pace it by the host clock.
-  void Hold(int64_t host_delta_ns) { host_start_ns_ += host_delta_ns; }
+  void Hold(int64_t host_delta_ns) { host_base_ns_ -= host_delta_ns; }
+
+  // Real mode: emulated time runs at numerator / denominator times the host's from now on (slow
+  // motion below 1); host_ns() counts in emulated nanoseconds, going on from where it stands.
+  void SetPace(int numerator, int denominator);
+  int pace_numerator() const { return pace_num_; }
+  int pace_denominator() const { return pace_den_; }
+  // How long the host takes for `emulated_ns` at the pace (what a sleep must last).
+  int64_t HostDelayNs(int64_t emulated_ns) const {
+    return pace_num_ == pace_den_ ? emulated_ns : emulated_ns * pace_den_ / pace_num_;
+  }
 
  private:
   Mode mode_;
   int64_t now_ns_ = 0;
   int64_t lag_ns_ = 0;       // real mode: host time minus emulated time
-  int64_t host_start_ns_ = 0;
+  // Real mode: host_ns() is host_base_ns_ at the monotonic time host_since_ns_, and runs on at
+  // the pace from there.
+  int64_t host_base_ns_ = 0;
+  int64_t host_since_ns_ = 0;
+  int pace_num_ = 1, pace_den_ = 1;
 };
 
 }  // namespace pc
