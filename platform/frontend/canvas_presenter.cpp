@@ -68,6 +68,26 @@ class CanvasPresenter final : public Presenter {
 
   void Redraw() override { Present(true); }
 
+  void SetPanel(const inspect::RgbImage* panel) override {
+    const bool same_layout = (panel == nullptr) == (panel_ == nullptr) &&
+                             (panel == nullptr || panel->width == panel_->width);
+    panel_ = panel;
+    if (!same_layout) {
+      Present(true);  // the picture moves: all of the window again
+      return;
+    }
+    Canvas canvas;
+    if (panel == nullptr || !target_->Get(&canvas)) return;
+    if (canvas.fresh) {
+      Present(true);
+      return;
+    }
+    if (!DrawPanel(canvas)) return;
+    const int w = PanelWidth(panel_, canvas.w);
+    const SDL_Rect rect{canvas.w - w, 0, w, std::min(canvas.h, panel_->height)};
+    target_->Send(canvas, &rect);
+  }
+
  private:
   // Draws a frame letterboxed into the canvas, scaling by nearest pixel ourselves: a picture
   // row is widened once, one colour look-up per picture pixel, and copied to the further
@@ -97,7 +117,8 @@ class CanvasPresenter final : public Presenter {
     int top = 0, bottom = 0;  // the window rows drawn
     SDL_Surface* const surface = canvas.surface;  // to lock, where SDL's needs it
     if (shown_.width > 0 && canvas.format->BytesPerPixel == 4) {
-      const SDL_Rect dst = Letterbox(shown_.width, shown_.height, aspect_, canvas.w, canvas.h);
+      const SDL_Rect dst =
+          Letterbox(shown_.width, shown_.height, aspect_, canvas.w - PanelWidth(panel_, canvas.w), canvas.h);
       if (new_surface || dst.w != dst_.w || dst.h != dst_.h || shown_.width != columns_for_ ||
           shown_.height != rows_for_) {
         if (!new_surface) FillBlack(canvas);
@@ -164,11 +185,25 @@ class CanvasPresenter final : public Presenter {
       adopt();
     }
     if (whole_window) {
+      DrawPanel(canvas);
       target_->Send(canvas, nullptr);
     } else if (bottom > top) {
       const SDL_Rect band{dst_.x, dst_.y + top, dst_.w, bottom - top};
       target_->Send(canvas, &band);
     }
+  }
+
+  // The panel into the right of the canvas; false when it cannot be drawn.
+  bool DrawPanel(const Canvas& canvas) {
+    const int w = PanelWidth(panel_, canvas.w);
+    if (w == 0 || canvas.format->BytesPerPixel != 4) return false;
+    SDL_Surface* const surface = canvas.surface;
+    const bool lock = surface != nullptr && SDL_MUSTLOCK(surface);
+    if (lock && SDL_LockSurface(surface) != 0) return false;
+    CopyPanel(*panel_, canvas.format, canvas.pixels + (canvas.w - w) * ptrdiff_t{sizeof(uint32_t)}, canvas.pitch, w,
+              canvas.h);
+    if (lock) SDL_UnlockSurface(surface);
+    return true;
   }
 
   // Picture columns c0 .. c1 - 1 of a row into the window row: each pixel's colour looked up
@@ -199,6 +234,7 @@ class CanvasPresenter final : public Presenter {
   int repeat_ = 0;               // window columns per picture column when that is whole
   std::vector<uint32_t> span_colours_;  // a picture row's colours, at a scale not whole
   bool drawn_valid_ = false;      // the canvas holds shown_ at dst_
+  const inspect::RgbImage* panel_ = nullptr;
 };
 
 }  // namespace

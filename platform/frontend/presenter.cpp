@@ -25,4 +25,15 @@ void MapColours(const Frame& frame, const SDL_PixelFormat* format, std::array<ui
   }
 }
 
+void CopyPanel(const inspect::RgbImage& panel, const SDL_PixelFormat* format, uint8_t* to, ptrdiff_t pitch, int w,
+               int h) {
+  w = std::min(w, panel.width);
+  h = std::min(h, panel.height);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* from = &panel.rgb[static_cast<size_t>(y) * panel.width * 3];
+    auto* row = reinterpret_cast<uint32_t*>(to + y * pitch);
+    for (int x = 0; x < w; ++x, from += 3) row[x] = SDL_MapRGB(format, from[0], from[1], from[2]);
+  }
+}
+
 }  // namespace pc::frontend

@@ -4,11 +4,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "platform/frame.h"
+#include "platform/inspect/panel.h"
 
 #ifdef SDL_VIDEO_DRIVER_X11
 #include <SDL_syswm.h>
@@ -24,7 +27,19 @@ class Presenter {
   virtual void Show(const Frame& frame) = 0;
   // Draws the frame shown last over the whole window again (exposed, resized, fullscreen).
   virtual void Redraw() = 0;
+  // The inspector panel at the right of the window, from the top (null: none); the picture is
+  // letterboxed into the rest. Drawn from `panel` until the next call.
+  virtual void SetPanel(const inspect::RgbImage* panel) = 0;
 };
+
+// The panel's width in an output `out_w` wide (0 without a panel).
+inline int PanelWidth(const inspect::RgbImage* panel, int out_w) {
+  return panel == nullptr ? 0 : std::min(panel->width, out_w);
+}
+// The panel's pixels in the output's 32-bit pixel format, into rows of `pitch` bytes from
+// `to` on, at most `w` x `h` of them.
+void CopyPanel(const inspect::RgbImage& panel, const SDL_PixelFormat* format, uint8_t* to, ptrdiff_t pitch, int w,
+               int h);
 
 // The texture path, where a GPU scales (or a render driver is asked for by name with
 // SDL_RENDER_DRIVER); null where neither holds.

@@ -85,6 +85,16 @@ bool SdlInput::HandleKey(const SDL_KeyboardEvent& key, InputSink& sink) {
     if (!key.repeat) sink.TogglePause();
     return true;
   }
+  // The inspector's keys (window.h); a held step key steps on.
+  const bool ctrl = (mod & KMOD_CTRL) != 0;
+  if (code == SDLK_F12 || (ctrl && (code == SDLK_F7 || code == SDLK_F8 || code == SDLK_F9))) {
+    if (key.repeat && code != SDLK_F7) return true;
+    sink.Inspector(code == SDLK_F12 ? (ctrl ? InspectorCommand::kSave : InspectorCommand::kToggle)
+                   : code == SDLK_F7 ? InspectorCommand::kStep
+                   : code == SDLK_F8 ? InspectorCommand::kSlower
+                                     : InspectorCommand::kFaster);
+    return true;
+  }
   // Ctrl+F10 is the window's even while it has nothing to release.
   if (code == SDLK_F10 && (mod & KMOD_CTRL) != 0) {
     if (captured_) {
@@ -117,6 +127,11 @@ bool SdlInput::HandleButton(const SDL_MouseButtonEvent& button, InputSink& sink,
   }
   const bool down = button.type == SDL_MOUSEBUTTONDOWN;
   const unsigned bit = 1u << index;
+  int panel_x = 0, panel_y = 0;
+  if (!captured_ && down && control_.PanelPoint(button.x, button.y, &panel_x, &panel_y)) {
+    sink.PanelClick(panel_x, panel_y);  // the inspector's, never the program's
+    return true;
+  }
   if (!captured_) {
     // A click into the window takes the mouse back; the program never sees that click.
     if (down && mouse_wanted) {

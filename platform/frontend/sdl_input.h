@@ -15,6 +15,8 @@ class WindowControl {
   virtual void Redraw() = 0;            // exposed or resized
   virtual void ToggleFullscreen() = 0;  // Alt+Enter
   virtual void CaptureChanged() = 0;    // the mouse was captured or released (the title says so)
+  // Whether window point (x, y) lies on the inspector panel, and where on it.
+  virtual bool PanelPoint(int x, int y, int* panel_x, int* panel_y) const { return false; }
 };
 
 class SdlInput {

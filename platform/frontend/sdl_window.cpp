@@ -176,6 +176,30 @@ class SdlWindow final : public Window, private WindowControl {
     UpdateTitle();
   }
 
+  void ShowPanel(const inspect::RgbImage* panel) override {
+    const int width = panel != nullptr ? panel->width : 0;
+    if (width != panel_w_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) {
+      // The window widens by the panel (and grows to its height), the picture keeps its size.
+      int w = 0, h = 0;
+      SDL_GetWindowSize(window_, &w, &h);
+      if (panel_w_ == 0) height_without_panel_ = h;
+      const int new_h = panel != nullptr ? std::max(height_without_panel_, panel->height) : height_without_panel_;
+      const int new_w = std::max(1, w - panel_w_ + width);
+      SDL_SetWindowSize(window_, new_w, new_h);
+      // Wider to the right, but not off the display: moved left where it would be.
+      SDL_Rect usable;
+      int x = 0, y = 0;
+      SDL_GetWindowPosition(window_, &x, &y);
+      if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &usable) == 0 &&
+          x + new_w > usable.x + usable.w) {
+        SDL_SetWindowPosition(window_, std::max(usable.x, usable.x + usable.w - new_w), y);
+      }
+    }
+    panel_w_ = width;
+    panel_h_ = panel != nullptr ? panel->height : 0;
+    presenter_->SetPanel(panel);
+  }
+
  private:
   bool Fail(std::string* error) {
     if (error != nullptr) *error = std::string("cannot open a window (") + SDL_GetError() + ")";
@@ -237,6 +261,14 @@ class SdlWindow final : public Window, private WindowControl {
     presenter_->Redraw();
   }
   void CaptureChanged() override { UpdateTitle(); }
+  bool PanelPoint(int x, int y, int* panel_x, int* panel_y) const override {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (panel_w_ == 0 || x < w - panel_w_ || y >= panel_h_) return false;
+    *panel_x = x - (w - panel_w_);
+    *panel_y = y;
+    return true;
+  }
 
   void UpdateTitle() {
     std::string title = title_;
@@ -275,6 +307,8 @@ class SdlWindow final : public Window, private WindowControl {
 
   std::string title_;
   std::string status_;
+  int panel_w_ = 0, panel_h_ = 0;  // the inspector panel's, 0 when hidden
+  int height_without_panel_ = 0;
   bool aspect_;
   SDL_Window* window_ = nullptr;
   int scale_ = 0;                          // --scale, or 0: the default for each mode

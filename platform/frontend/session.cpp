@@ -154,6 +154,9 @@ bool Session::Open(std::string* error) {
     window_gif_ = window_gif.get();
     frame_sinks_.push_back(std::move(window_gif));
     frame_sinks_.push_back(std::make_unique<WindowSink>(*window_));
+    auto inspector = std::make_unique<InspectorPanel>(*window_);
+    inspector_ = inspector.get();
+    frame_sinks_.push_back(std::move(inspector));
   }
   if (!options_.audio_path.empty()) {
     auto wav = std::make_unique<WavSink>();
@@ -167,6 +170,8 @@ bool Session::Open(std::string* error) {
 void Session::Attach(Machine* machine) {
   machine_ = machine;
   if (inspect_) inspect_->Attach(machine);
+  if (inspector_) inspector_->Attach(machine);
+  if (machine) machine->clock.SetPace(kPaces[pace_].numerator, kPaces[pace_].denominator);  // as chosen before
   last_pump_ns_ = -1;  // its host clock starts again too
 }
 
@@ -175,6 +180,7 @@ void Session::Detach(Machine& m) {
   start_ns_ = RunNs(m);
   machine_ = nullptr;
   if (inspect_) inspect_->Attach(nullptr);
+  if (inspector_) inspector_->Attach(nullptr);
 }
 
 bool Session::Ended() const {
@@ -234,21 +240,31 @@ void Session::Poll(Machine& m) {
 }
 
 void Session::HoldWhilePaused(Machine& m) {
-  if (!paused_ || !window_) return;
+  if (!paused_ || !window_ || stepping_) return;
   const int64_t start = m.clock.host_ns();
   UpdateStatus(m.now_ns());
-  std::fprintf(stderr, "%s: paused; Pause resumes\n", program_.c_str());
-  while (paused_ && !quit_ && !interrupted) window_->Wait(*this, false, 100'000'000);
+  if (!announced_pause_) std::fprintf(stderr, "%s: paused; Pause resumes, Ctrl+F7 steps one retrace\n", program_.c_str());
+  announced_pause_ = true;
+  if (inspector_) inspector_->Refresh();  // the machine as it stands at this retrace
+  while (paused_ && !step_ && !quit_ && !interrupted) window_->Wait(*this, false, 100'000'000);
   m.clock.Hold(m.clock.host_ns() - start);
   last_pump_ns_ = m.clock.host_ns();
+  if (step_) {
+    // On to the next retrace, which pauses again (Retrace).
+    step_ = false;
+    stepping_ = true;
+    return;
+  }
   paused_ = false;
+  announced_pause_ = false;
   UpdateStatus(m.now_ns());
 }
 
 void Session::UpdateStatus(int64_t now_ns) {
   if (!window_) return;
   std::string status;
-  if (paused_) status = "paused (Pause resumes)";
+  if (paused_) status = "paused (Pause resumes, Ctrl+F7 steps)";
+  if (const std::string pace = PaceText(pace_); !pace.empty()) status += (status.empty() ? "" : " - ") + pace;
   if (window_gif_ && window_gif_->recording()) {
     const int64_t seconds = std::max<int64_t>(0, (now_ns - window_gif_->started_ns()) / kNsPerSecond);
     char recording[64];
@@ -271,6 +287,7 @@ void Session::Retrace(Machine& m, int64_t machine_t_ns) {
   for (const auto& sink : frame_sinks_)
     if (sink->wanted()) sink->Present(frame, serial, t_ns, &errors_);
   if (window_gif_ && window_gif_->recording()) UpdateStatus(t_ns);  // its length so far
+  stepping_ = false;  // a step ends at the retrace it went to
   if (!errors_.empty()) {
     // A sink that cannot write ends the run rather than silently losing output.
     throw ProgramExit{1};
@@ -301,7 +318,7 @@ bool Session::Sleep(Machine& m, int64_t deadline_ns) {
   constexpr int64_t kShortestSleepNs = 1'500'000;
   bool woke = false;
   for (;;) {
-    const int64_t remaining = deadline_ns - m.clock.host_ns();
+    const int64_t remaining = m.clock.HostDelayNs(deadline_ns - m.clock.host_ns());  // at the clock's pace
     if (remaining < kShortestSleepNs) return woke;
     const int64_t margin = window_ ? window_->wait_margin_ns() : 0;
     if (window_ && remaining > margin + margin / 2) {
@@ -370,6 +387,45 @@ void Session::ToggleRecording() {
 }
 
 void Session::TogglePause() { paused_ = !paused_; }
+
+void Session::Inspector(InspectorCommand command) {
+  if (!machine_ || !window_) return;
+  switch (command) {
+    case InspectorCommand::kToggle:
+      if (inspector_) inspector_->Toggle();
+      break;
+    case InspectorCommand::kStep:
+      if (paused_) {
+        step_ = true;
+      } else {
+        paused_ = true;
+      }
+      break;
+    case InspectorCommand::kSlower:
+    case InspectorCommand::kFaster: {
+      const int last = static_cast<int>(std::size(kPaces)) - 1;
+      pace_ = std::clamp(pace_ + (command == InspectorCommand::kFaster ? 1 : -1), 0, last);
+      machine_->clock.SetPace(kPaces[pace_].numerator, kPaces[pace_].denominator);
+      UpdateStatus(machine_->now_ns());
+      break;
+    }
+    case InspectorCommand::kSave: {
+      if (!inspector_) break;
+      std::string prefix = OutputName("png"), written, error;
+      prefix.resize(prefix.size() - 4);
+      if (inspector_->Save(prefix, &written, &error)) {
+        std::fprintf(stderr, "%s: palette and pages written to %s\n", program_.c_str(), written.c_str());
+      } else {
+        std::fprintf(stderr, "%s: warning: %s\n", program_.c_str(), error.c_str());
+      }
+      break;
+    }
+  }
+}
+
+void Session::PanelClick(int x, int y) {
+  if (inspector_) inspector_->Click(x, y);
+}
 
 bool Session::Finish(Machine& m, std::string* error) {
   const int64_t end = RunNs(m);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/frontend/inspect_sink.h"
+#include "platform/frontend/inspector_view.h"
 #include "platform/frontend/options.h"
 #include "platform/frontend/script.h"
 #include "platform/frontend/sinks.h"
@@ -62,6 +63,8 @@ class Session : public Host, private InputSink {
   void Screenshot() override;
   void ToggleRecording() override;
   void TogglePause() override;
+  void Inspector(InspectorCommand command) override;
+  void PanelClick(int x, int y) override;
 
   // While the user has paused the run: the window goes on, the emulated clock stands still.
   void HoldWhilePaused(Machine& machine);
@@ -89,6 +92,7 @@ class Session : public Host, private InputSink {
   std::vector<std::unique_ptr<SoundSink>> sound_sinks_;
   WindowGifSink* window_gif_ = nullptr;  // one of frame_sinks_, with a window
   InspectSink* inspect_ = nullptr;       // one of frame_sinks_, with --inspect
+  InspectorPanel* inspector_ = nullptr;  // one of frame_sinks_, with a window
   std::string window_gif_path_;
   std::string status_;  // shown in the window's title
   SinkErrors errors_;
@@ -98,6 +102,10 @@ class Session : public Host, private InputSink {
   int output_index_ = 0;  // screenshots and recordings made from the window
   bool quit_ = false;
   bool paused_ = false;
+  bool announced_pause_ = false;  // said on standard error once a pause
+  bool step_ = false;      // paused: one retrace on is asked for
+  bool stepping_ = false;  // running to that retrace, to pause again there
+  int pace_ = kRealTimePace;
 };
 
 }  // namespace pc::frontend

@@ -14,6 +14,7 @@ class TexturePresenter final : public Presenter {
       : renderer_(renderer), format_(format), aspect_(aspect) {}
   ~TexturePresenter() override {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (panel_texture_ != nullptr) SDL_DestroyTexture(panel_texture_);
     SDL_DestroyRenderer(renderer_);
     SDL_FreeFormat(format_);
   }
@@ -31,6 +32,9 @@ class TexturePresenter final : public Presenter {
   void Redraw() override {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    const int panel_w = PanelWidth(panel_, out_w);
     if (shown_.width > 0) {
       if (texture_ == nullptr || texture_w_ != shown_.width || texture_h_ != shown_.height) {
         if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -50,13 +54,36 @@ class TexturePresenter final : public Presenter {
           for (int x = 0; x < shown_.width; ++x) row[x] = colour[source[x]];
         }
         SDL_UnlockTexture(texture_);
-        int out_w = 0, out_h = 0;
-        SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-        const SDL_Rect dst = Letterbox(shown_.width, shown_.height, aspect_, out_w, out_h);
+        const SDL_Rect dst = Letterbox(shown_.width, shown_.height, aspect_, out_w - panel_w, out_h);
         SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
       }
     }
+    if (panel_w > 0 && panel_texture_ != nullptr) {
+      const SDL_Rect at{out_w - panel_w, 0, panel_w, std::min(out_h, panel_h_)};
+      const SDL_Rect from{0, 0, at.w, at.h};
+      SDL_RenderCopy(renderer_, panel_texture_, &from, &at);
+    }
     SDL_RenderPresent(renderer_);
+  }
+
+  void SetPanel(const inspect::RgbImage* panel) override {
+    panel_ = panel;
+    if (panel != nullptr) {
+      if (panel_texture_ == nullptr || panel_w_ != panel->width || panel_h_ != panel->height) {
+        if (panel_texture_ != nullptr) SDL_DestroyTexture(panel_texture_);
+        panel_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                           panel->width, panel->height);
+        panel_w_ = panel->width;
+        panel_h_ = panel->height;
+      }
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (panel_texture_ != nullptr && SDL_LockTexture(panel_texture_, nullptr, &pixels, &pitch) == 0) {
+        CopyPanel(*panel, format_, static_cast<uint8_t*>(pixels), pitch, panel->width, panel->height);
+        SDL_UnlockTexture(panel_texture_);
+      }
+    }
+    Redraw();
   }
 
  private:
@@ -66,6 +93,9 @@ class TexturePresenter final : public Presenter {
   Frame shown_;  // the frame on screen, drawn again after a resize
   SDL_Texture* texture_ = nullptr;
   int texture_w_ = 0, texture_h_ = 0;
+  const inspect::RgbImage* panel_ = nullptr;
+  SDL_Texture* panel_texture_ = nullptr;
+  int panel_w_ = 0, panel_h_ = 0;
 };
 
 bool SoftwareRasteriser() {

@@ -8,7 +8,16 @@
 
 #include "platform/frame.h"
 
+namespace pc::inspect {
+struct RgbImage;
+}  // namespace pc::inspect
+
 namespace pc::frontend {
+
+// The inspector's keys, which the program never sees: F12 shows or hides the panel; Ctrl+F7
+// steps one retrace (pausing first); Ctrl+F8 and Ctrl+F9 slow the clock down or speed it up
+// (1/8, 1/4, 1/2, 1, 2 times real time); Ctrl+F12 saves the palette and the pages as PNGs.
+enum class InspectorCommand { kToggle, kStep, kSlower, kFaster, kSave };
 
 // Where the window delivers what the user does, already translated for the PC.
 class InputSink {
@@ -26,6 +35,9 @@ class InputSink {
   virtual void ToggleRecording() = 0;
   // Pause: freezes the emulated clock, or lets it go on.
   virtual void TogglePause() = 0;
+  virtual void Inspector(InspectorCommand command) {}
+  // A click at (x, y) of the inspector panel's own pixels.
+  virtual void PanelClick(int x, int y) {}
 };
 
 struct WindowOptions {
@@ -61,6 +73,9 @@ class Window {
   virtual void SetTitle(const std::string& title) {}
   // A word for the title bar, such as "paused"; empty for none.
   virtual void SetStatus(const std::string& status) = 0;
+  // The inspector panel beside the picture, which keeps its size (the window widens); null
+  // takes it away. The window draws from it until the next call.
+  virtual void ShowPanel(const inspect::RgbImage* panel) {}
 };
 
 // Opens the window (and audio device): SDL's, or the page's canvas in the browser build. On

@@ -209,12 +209,18 @@ RgbImage Compose(const Frame& picture, int scale, const RgbImage& panel) {
   return c.Take();
 }
 
+// The palette grid: rows and columns labelled with the entry's hex digits.
+constexpr int kGridX = 24, kGridY = 22, kPitch = 11;
+
+int PaletteEntryAt(int x, int y) {
+  if (x < kGridX || y < kGridY || x >= kGridX + 16 * kPitch || y >= kGridY + 16 * kPitch) return -1;
+  return (y - kGridY) / kPitch * 16 + (x - kGridX) / kPitch;
+}
+
 RgbImage RenderPanel(const Snapshot& s, const std::vector<uint8_t>& vram, const PanelView& view) {
   const VideoState& v = s.video;
   Canvas c(kPanelWidth, kPanelHeight, kBackground);
 
-  // The palette, rows and columns labelled with the entry's hex digits.
-  constexpr int kGridX = 24, kGridY = 22, kPitch = 11;
   c.Text(8, 4, kHeading, "PALETTE");
   c.Print(72, 4, kDim, "DAC, 6 bits, mask %02X", v.dac.pel_mask);
   for (int i = 0; i < 16; ++i) {

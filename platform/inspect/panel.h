@@ -39,6 +39,8 @@ struct PanelView {
 inline constexpr int kPanelWidth = 640;
 inline constexpr int kPanelHeight = 480;
 RgbImage RenderPanel(const Snapshot& snapshot, const std::vector<uint8_t>& vram, const PanelView& view = {});
+// The palette entry whose swatch holds panel point (x, y), or -1.
+int PaletteEntryAt(int x, int y);
 
 // The program's picture at `scale` with the panel to its right, both from the top, as the
 // window lays them out.
