@@ -7,7 +7,7 @@ bin=$(cd "$1" && pwd)
 source "$(dirname "$0")/virtual_display.sh" 230
 command -v xdotool >/dev/null 2>&1 || { echo "xdotool missing"; exit 1; }
 # Each pressed twice where the second undoes the first (fullscreen, recording, pause).
-window_keys="alt+Return alt+Return ctrl+F5 ctrl+F6 ctrl+F6 ctrl+F10 Pause Pause Print ctrl+F10"
+window_keys="alt+Return alt+Return ctrl+F5 ctrl+F6 ctrl+F6 ctrl+F10 Pause Pause F12 ctrl+F8 ctrl+F9 ctrl+F7 ctrl+F7 Pause ctrl+F12 F12 Print ctrl+F10"
 
 # program | seconds to wait before the keys | what shows a key that reached it
 programs=(
@@ -38,9 +38,11 @@ for row in "${programs[@]}"; do
     kill -0 "$program" 2>/dev/null || fail "ended by a window key"
   else
     # The first and last screenshot (Ctrl+F5, PrintScreen) show the same picture.
-    shots=$(ls "$run"/"$p"-*.png 2>/dev/null | wc -l)
+    # (Ctrl+F12's pictures of the palette and the pages aside.)
+    screenshots=$(ls "$run"/"$p"-*.png 2>/dev/null | grep -v -- '-palette\.png\|-bank-\|-page-\|-plane-' || true)
+    shots=$(echo "$screenshots" | grep -c . || true)
     [ "$shots" -eq 2 ] || fail "$shots screenshots, expected 2"
-    cmp -s $(ls "$run"/"$p"-*.png) || fail "a window key changed the picture"
+    cmp -s $screenshots || fail "a window key changed the picture"
   fi
   ls "$run"/"$p"-*.gif >/dev/null 2>&1 || fail "Ctrl+F6 twice wrote no recording"
   DISPLAY=$display xdotool key Escape
