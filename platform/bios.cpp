@@ -4,21 +4,17 @@
 #include <string>
 
 #include "platform/fonts/rom_fonts.h"
-#include "platform/machine.h"
+#include "platform/memory.h"
+#include "platform/vga/vga.h"
 
 namespace pc {
 namespace {
 constexpr int64_t kTicksPerDay = 0x1800B0;
 }  // namespace
 
-
-Bios::Bios(Machine& machine, std::function<void(std::string_view)> text_out)
-    : machine_(machine), memory_(machine.memory), vga_(machine.vga), text_out_(std::move(text_out)) {}
-
-bool Bios::ChangesState(uint8_t n, const Registers& r) {
-  if (n == 0x10) return true;
-  if (n == 0x21) return Hi(r.ax) != 0x2C && Hi(r.ax) != 0x35;
-  return false;
+void Bios::Attach(Bus& bus) {
+  bus_ = &bus;
+  for (uint8_t n : {0x10, 0x15, 0x16}) bus.ClaimInterrupt(n, this);
 }
 
 void Bios::PowerOn(int64_t ticks) {
@@ -67,15 +63,17 @@ void Bios::SetVideoMode(uint8_t mode) {
     }
     return;
   }
-  machine_.VideoModeChanged();
+  bus_->VideoModeChanged();
 }
 
 void Bios::Interrupt(uint8_t n, Registers& r) {
   switch (n) {
-    case 0x10: Int10(r); break;
-    case 0x15: Int15(r); break;
-    case 0x16: Int16(r); break;
-    case 0x21: Int21(r); break;
+    case 0x10:
+      bus_->Changed();  // every video service may change the screen
+      Int10(r);
+      break;
+    case 0x15: Int15(r); break;  // a wait
+    case 0x16: Int16(r); break;  // polls of the keyboard buffer
     default: break;
   }
 }
@@ -116,7 +114,7 @@ void Bios::Int10(Registers& r) {
 void Bios::Int15(Registers& r) {
   if (Hi(r.ax) == 0x86) {
     const int64_t us = (int64_t{r.cx} << 16) | r.dx;
-    machine_.Wait(us * 1000);
+    bus_->Wait(us * 1000);
     r.flags &= static_cast<uint16_t>(~1u);
   } else {
     r.flags |= 1;  // unsupported
@@ -128,57 +126,17 @@ void Bios::Int16(Registers& r) {
   auto head = [&] { return memory_.BdaW(bda::kKbdHead); };
   auto tail = [&] { return memory_.BdaW(bda::kKbdTail); };
   if (fn == 0x00 || fn == 0x10) {
-    while (head() == tail()) machine_.PollPoint(Machine::kWatchInput);
+    while (head() == tail()) bus_->Poll(kWatchInput);
     r.ax = memory_.ReadW(layout::kBda + head());
     memory_.SetBdaW(bda::kKbdHead, bda::NextKeySlot(head()));
   } else if (fn == 0x01 || fn == 0x11) {
-    machine_.PollPoint(Machine::kWatchInput);
+    bus_->Poll(kWatchInput);
     if (head() == tail()) {
       r.flags |= 0x40;  // ZF: no key
     } else {
       r.flags &= static_cast<uint16_t>(~0x40u);
       r.ax = memory_.ReadW(layout::kBda + head());
     }
-  }
-}
-
-void Bios::Int21(Registers& r) {
-  switch (Hi(r.ax)) {
-    case 0x02: {
-      const char c = static_cast<char>(Lo(r.dx));
-      WriteText(std::string_view(&c, 1));
-      break;
-    }
-    case 0x09: {
-      std::string text;
-      for (uint32_t a = (uint32_t{r.ds} << 4) + r.dx; text.size() < 65536; ++a) {
-        const uint8_t c = memory_.Read(a);
-        if (c == '$') break;
-        text.push_back(static_cast<char>(c));
-      }
-      WriteText(text);
-      break;
-    }
-    case 0x25: memory_.SetVector(Lo(r.ax), FarPtr{r.dx, r.ds}); break;
-    case 0x35: {
-      const FarPtr p = memory_.Vector(Lo(r.ax));
-      r.es = p.segment;
-      r.bx = p.offset;
-      break;
-    }
-    case 0x2C: {
-      machine_.PollPoint(Machine::kWatchTicks);
-      // DOS derives the time from the tick counter.
-      const uint32_t ticks = memory_.ReadW(layout::kBda + bda::kTicks) |
-                             (uint32_t{memory_.ReadW(layout::kBda + bda::kTicks + 2)} << 16);
-      const int64_t centis = static_cast<int64_t>(ticks) * 65536 * 100 / 1193182;
-      const int64_t s = centis / 100;
-      r.cx = Word(static_cast<uint8_t>(s / 3600 % 24), static_cast<uint8_t>(s / 60 % 60));
-      r.dx = Word(static_cast<uint8_t>(s % 60), static_cast<uint8_t>(centis % 100));
-      break;
-    }
-    case 0x4C: Exit(Lo(r.ax));
-    default: break;
   }
 }
 
@@ -226,12 +184,7 @@ void Bios::WriteText(std::string_view cp437) {
       utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
     }
   }
-  if (text_out_) {
-    text_out_(utf8);
-  } else {
-    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-    std::fflush(stdout);
-  }
+  bus_->Text(utf8);
 }
 
 }  // namespace pc

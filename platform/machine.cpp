@@ -12,9 +12,9 @@ detail::ChainedWindow g_no_window{nullptr, nullptr, &g_no_spin};
 
 bool InBda(uint32_t linear) { return linear >= 0x400 && linear < 0x500; }
 // The keyboard buffer changes with input alone; the rest of the data area with the ticks at most.
-Machine::Watch BdaWatch(uint32_t linear) {
+Watch BdaWatch(uint32_t linear) {
   const uint32_t offset = linear - layout::kBda;
-  return offset >= bda::kKbdHead && offset < bda::kKbdBufferEnd ? Machine::kWatchInput : Machine::kWatchTicks;
+  return offset >= bda::kKbdHead && offset < bda::kKbdBufferEnd ? kWatchInput : kWatchTicks;
 }
 bool InWindow(uint32_t linear) {
   return linear >= layout::kVideoWindow && linear < layout::kVideoWindowEnd;
@@ -28,11 +28,12 @@ ChainedWindow* g_window = &g_no_window;
 Machine::Machine(const MachineConfig& config)
     : clock(config.clock_mode),
       pit(speaker, config.time_of_day_ns),
-      bios(*this, config.text_out),
-      host(config.host) {
+      host(config.host),
+      text_out_(config.text_out) {
   previous_ = g_current;
   mouse.Configure(config.mouse, config.mouse_soft_reset);
   xms.Configure(config.xms, config.xms_kib);
+  for (Device* d : std::initializer_list<Device*>{&vga, &speaker, &pit, &bios, &dos, &mouse, &xms}) Attach(*d);
   bios.PowerOn(pit.Ticks(0));
   vga.video_memory().AttachSpin(&idle_polls_);
   MakeCurrent();
@@ -53,6 +54,35 @@ void Machine::MakeCurrent() {
   detail::g_window = vga.video_memory().chained_window();
 }
 
+void Machine::Attach(Device& device) {
+  devices_.push_back(&device);
+  device.Attach(*this);
+}
+
+void Machine::ClaimPorts(uint16_t first, int count, Device* device) {
+  for (int i = 0; i < count && first + i < 0x10000; ++i) ports_[first + i] = device;
+}
+
+void Machine::ClaimFarEntry(FarPtr entry, Device* device) {
+  std::erase_if(far_entries_, [entry](const auto& e) { return e.first == entry; });
+  if (device != nullptr) far_entries_.emplace_back(entry, device);
+}
+
+void Host::StandardOutput(std::string_view utf8) {
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  std::fflush(stdout);
+}
+
+void Machine::Text(std::string_view utf8) {
+  if (text_out_) {
+    text_out_(utf8);
+  } else if (host) {
+    host->Text(utf8);
+  } else {
+    Host::StandardOutput(utf8);
+  }
+}
+
 Machine& Machine::Current() {
   if (!g_current) {
     std::fputs("internal error: no emulated machine\n", stderr);
@@ -62,24 +92,16 @@ Machine& Machine::Current() {
 }
 
 uint8_t Machine::In(uint16_t port) {
-  if (vga.OwnsPort(port)) {
-    PollPoint(kWatchRetrace);
-    return vga.ReadPort(port, clock.now_ns());
-  }
-  PollPoint();
-  if (Pit::OwnsPort(port)) return pit.Read(port, clock.now_ns());
-  return 0xFF;
+  Device* device = ports_[port];
+  PollPoint(device ? device->ReadWatch(port) : kWatchAll);
+  return device ? device->In(port) : 0xFF;  // nothing drives the bus: all ones
 }
 
 void Machine::Out(uint16_t port, uint8_t v) {
-  if (!Pit::IsLatchCommand(port, v)) Touch();
+  Device* device = ports_[port];
+  if (!device || device->WriteChanges(port, v)) Touch();
   if (port_trace) port_trace->push_back({port, v, false});
-  if (vga.OwnsPort(port)) {
-    vga.WritePort(port, v);
-  } else if (Pit::OwnsPort(port)) {
-    clock.Update();
-    pit.Write(port, v, clock.now_ns());
-  }
+  if (device) device->Out(port, v);
 }
 
 uint8_t Machine::PeekB(uint32_t linear) {
@@ -200,34 +222,16 @@ void Machine::VideoModeChanged() {
 
 void Machine::Interrupt(uint8_t n, Registers& r) {
   if (interrupt_trace) interrupt_trace->push_back({n, r});
-  switch (n) {
-    case 0x10:
-    case 0x15:
-    case 0x16:
-    case 0x21:
-      if (Bios::ChangesState(n, r)) Touch();
-      bios.Interrupt(n, r);
-      break;
-    case 0x33:
-      // The position query is a poll; the other functions change the driver's state.
-      if (r.ax == 0x0003) {
-        PollPoint(kWatchInput);
-      } else {
-        Touch();
-      }
-      mouse.Interrupt(r);
-      break;
-    case 0x2F: xms.Multiplex(r); break;
-    default: break;  // the vector points at an IRET
-  }
+  if (Device* device = interrupts_[n]) device->Interrupt(n, r);  // else the vector's IRET
 }
 
 void Machine::FarCall(FarPtr entry, Registers& r) {
   if (far_call_trace) far_call_trace->push_back({entry, r});
-  if (xms.installed() && entry == XmsDriver::kEntry) {
-    Touch();  // a move may write anywhere, the screen included
-    xms.Call(r);
-    return;
+  for (const auto& [at, device] : far_entries_) {
+    if (at == entry) {
+      device->FarCall(entry, r);
+      return;
+    }
   }
   if (!warned_far_call_) {
     std::fprintf(stderr, "warning: far call to %04X:%04X, where no driver is resident; it returns at once\n",

@@ -1,5 +1,9 @@
 // One emulated PC: clock, address space, devices and the BIOS/DOS services, with a Host (the
-// front end) that delivers input and receives the frames shown at each vertical retrace.
+// front end) that delivers input and receives the frames shown at each vertical retrace and the
+// programs' text.
+//
+// Devices (platform/device.h) claim their ports, interrupts and far entries when the machine
+// attaches them; the machine dispatches by those tables and knows none of them by number.
 //
 // Poll points (port reads, reads of the BIOS data area, INT 15h/16h/21h/33h) are where time
 // moves in virtual mode, where input arrives and frames are presented. A run of polls with no
@@ -7,15 +11,19 @@
 // moment that could change the answer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/bios.h"
 #include "platform/clock.h"
+#include "platform/device.h"
+#include "platform/dos.h"
 #include "platform/frame.h"
 #include "platform/memory.h"
 #include "platform/mouse_driver.h"
@@ -43,6 +51,9 @@ class Host {
   // Real time only: block until the host clock reaches deadline_ns (emulated time) or input
   // arrives, without moving the emulated clock. Returns true when input woke it early.
   virtual bool Sleep(Machine& machine, int64_t deadline_ns) { return false; }
+  // The programs' text as UTF-8; standard output unless the host says otherwise.
+  virtual void Text(std::string_view utf8) { StandardOutput(utf8); }
+  static void StandardOutput(std::string_view utf8);
 };
 
 struct MachineConfig {
@@ -53,7 +64,7 @@ struct MachineConfig {
   bool xms = true;               // an XMS driver is installed
   uint16_t xms_kib = 16384;      // its free extended memory
   Host* host = nullptr;
-  // Where the programs' text goes as UTF-8 (standard output when empty).
+  // Where the programs' text goes as UTF-8 instead of the host (tests, benchmarks).
   std::function<void(std::string_view)> text_out;
 };
 
@@ -74,7 +85,7 @@ struct FarCallRecord {
   Registers regs;  // as passed in
 };
 
-class Machine {
+class Machine : private Bus {
  public:
   explicit Machine(const MachineConfig& config = {});
   ~Machine();
@@ -103,13 +114,9 @@ class Machine {
   // Writes the programs' text (code page 437) to the text screen and the text sink.
   void WriteText(std::string_view cp437);
 
-  // What a poll reads, so that a real-time sleep wakes only for what can change the answer
-  // (input always wakes it).
-  enum Watch : uint8_t { kWatchInput = 0, kWatchRetrace = 1, kWatchTicks = 2, kWatchAll = 3 };
-
   // Time. A poll point; a wait of `delay_ns`; the next moment anything can change.
   void PollPoint(Watch watch = kWatchAll);
-  void Wait(int64_t delay_ns);
+  void Wait(int64_t delay_ns) override;
   int64_t NextEventNs() const;
   int64_t now_ns() const { return clock.now_ns(); }
   // Brings ticks, retrace presentation and input up to the present.
@@ -127,9 +134,10 @@ class Machine {
   // grows by one).
   const Frame& Screen();
 
-  // --- device side ---
-  // A mode set: a new retrace timing.
-  void VideoModeChanged();
+  // Adds a device: it claims what it answers, taking it from a device attached before. It must
+  // outlive the machine's use of it. The devices, in the order they were attached.
+  void Attach(Device& device);
+  const std::vector<Device*>& devices() const { return devices_; }
 
   // Port-write, interrupt and far-call traces for tests (off unless set).
   std::vector<PortWrite>* port_trace = nullptr;
@@ -140,8 +148,9 @@ class Machine {
   Memory memory;
   Vga vga;
   Speaker speaker;
-  Pit pit;  // counter 0 and the ports of counter 2 and its gate (onto the speaker)
-  Bios bios;
+  Pit pit;  // counter 0, and the commands of the speaker's counter 2
+  Bios bios{memory, vga};
+  Dos dos{memory, bios};
   MouseDriver mouse;
   XmsDriver xms{memory, vga};
   Host* host = nullptr;
@@ -153,6 +162,20 @@ class Machine {
   static constexpr int64_t kKeyboardWaitNs = 200'000'000;
 
  private:
+  // Bus: what the devices call.
+  void Poll(Watch watch) override { PollPoint(watch); }
+  void Changed() override { Touch(); }
+  int64_t Now() const override { return clock.now_ns(); }
+  int64_t CatchUp() override {
+    clock.Update();
+    return clock.now_ns();
+  }
+  void Text(std::string_view utf8) override;
+  void VideoModeChanged() override;  // a mode set: a new retrace timing
+  void ClaimPorts(uint16_t first, int count, Device* device) override;
+  void ClaimInterrupt(uint8_t number, Device* device) override { interrupts_[number] = device; }
+  void ClaimFarEntry(FarPtr entry, Device* device) override;
+
   // The program wrote something: a spin ends.
   void Touch() { idle_polls_ = 0; }
   // Hands the program side this machine's chained window.
@@ -173,6 +196,12 @@ class Machine {
   Frame screen_;
   int64_t next_retrace_ns_ = 0;
   bool warned_far_call_ = false;
+  std::function<void(std::string_view)> text_out_;
+
+  std::vector<Device*> devices_;
+  std::vector<Device*> ports_ = std::vector<Device*>(0x10000);  // by port number; null: unclaimed
+  std::array<Device*, 256> interrupts_{};
+  std::vector<std::pair<FarPtr, Device*>> far_entries_;
 };
 
 }  // namespace pc

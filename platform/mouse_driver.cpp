@@ -30,7 +30,22 @@ void MouseDriver::SetButton(int button, bool down) {
   buttons_ = down ? static_cast<uint16_t>(buttons_ | bit) : static_cast<uint16_t>(buttons_ & ~bit);
 }
 
-void MouseDriver::Interrupt(Registers& r) {
+void MouseDriver::Attach(Bus& bus) {
+  bus_ = &bus;
+  bus.ClaimInterrupt(0x33, this);
+}
+
+void MouseDriver::Interrupt(uint8_t, Registers& r) {
+  // The position query is a poll; the other functions change the driver's state.
+  if (r.ax == 0x0003) {
+    bus_->Poll(kWatchInput);
+  } else {
+    bus_->Changed();
+  }
+  Serve(r);
+}
+
+void MouseDriver::Serve(Registers& r) {
   if (!installed_) return;
   in_use_ = true;
   auto as_signed = [](uint16_t v) { return static_cast<int>(static_cast<int16_t>(v)); };

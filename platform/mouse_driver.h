@@ -6,11 +6,12 @@
 
 #include <cstdint>
 
+#include "platform/device.h"
 #include "platform/pc.h"
 
 namespace pc {
 
-class MouseDriver {
+class MouseDriver : public Device {
  public:
   void Configure(bool installed, bool knows_soft_reset) {
     installed_ = installed;
@@ -22,7 +23,11 @@ class MouseDriver {
 
   void Move(int dx, int dy);
   void SetButton(int button, bool down);  // 0 left, 1 right, 2 middle
-  void Interrupt(Registers& r);
+  // Device: INT 33h. Without a driver the calls still poll or change as with one, and
+  // leave every register alone.
+  std::string_view name() const override { return "mouse driver"; }
+  void Attach(Bus& bus) override;
+  void Interrupt(uint8_t number, Registers& r) override;
 
   int x() const { return x_; }
   int y() const { return y_; }
@@ -34,9 +39,11 @@ class MouseDriver {
   bool cursor_shown() const { return cursor_level_ >= 0; }
 
  private:
+  void Serve(Registers& r);
   void Reset();
   void Clamp();
 
+  Bus* bus_ = nullptr;
   bool installed_ = true;
   bool knows_soft_reset_ = true;
   bool in_use_ = false;

@@ -8,6 +8,12 @@ namespace pc {
 Pit::Pit(Speaker& speaker, int64_t time_of_day_ns)
     : speaker_(speaker), base_counts_(static_cast<__int128>(time_of_day_ns) * kInputHz / kNsPerSecond) {}
 
+void Pit::Attach(Bus& bus) {
+  bus_ = &bus;
+  bus.ClaimPorts(0x40, 1, this);
+  bus.ClaimPorts(0x43, 1, this);
+}
+
 uint8_t Pit::Read(uint16_t port, int64_t t_ns) {
   switch (port) {
     case 0x40: {
@@ -17,15 +23,12 @@ uint8_t Pit::Read(uint16_t port, int64_t t_ns) {
       counter0_high_next_ = !counter0_high_next_;
       return v;
     }
-    case 0x42: return speaker_.ReadCounter2(t_ns);
-    case 0x61: return speaker_.ReadControl(t_ns);
     default: return 0xFF;
   }
 }
 
 void Pit::Write(uint16_t port, uint8_t v, int64_t t_ns) {
   switch (port) {
-    case 0x42: speaker_.WriteCounter2(v, t_ns); break;
     case 0x43:
       speaker_.WritePitMode(v, t_ns);
       if ((v & 0xF0) == 0x00) {  // counter 0 latch command
@@ -34,7 +37,6 @@ void Pit::Write(uint16_t port, uint8_t v, int64_t t_ns) {
         counter0_high_next_ = false;
       }
       break;
-    case 0x61: speaker_.WriteControl(v, t_ns); break;
     default: break;
   }
 }

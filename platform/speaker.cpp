@@ -40,6 +40,24 @@ double BlepResidual(double t, double dt) {
 
 }  // namespace
 
+void Speaker::Attach(Bus& bus) {
+  bus_ = &bus;
+  bus.ClaimPorts(0x42, 1, this);
+  bus.ClaimPorts(0x61, 1, this);
+}
+
+uint8_t Speaker::In(uint16_t port) {
+  return port == 0x42 ? ReadCounter2(bus_->Now()) : ReadControl(bus_->Now());
+}
+
+void Speaker::Out(uint16_t port, uint8_t v) {
+  if (port == 0x42) {
+    WriteCounter2(v, bus_->CatchUp());
+  } else {
+    WriteControl(v, bus_->CatchUp());
+  }
+}
+
 Speaker::Speaker(int sample_rate) : sample_rate_(std::clamp(sample_rate, 8000, 192000)) {
   gain_step_ = 1.0 / (kRampSeconds * sample_rate_);
 }

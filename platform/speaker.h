@@ -1,4 +1,7 @@
-// The PC speaker: PIT counter 2 (ports 0x42, 0x43) and system control port B (0x61).
+// The PC speaker: PIT counter 2 and system control port B.
+//   0x42  counter 2: the count, read and written by the access mode of the last command
+//   0x43  (claimed by the Pit) its commands for counter 2 arrive here as WritePitMode
+//   0x61  port B: bit 0 gates counter 2, bit 1 connects it to the speaker
 //
 // The register side answers port reads at once. The sound side is a timeline: every write that
 // changes what the cone does is queued with its emulated time, and RenderUntil turns the timeline
@@ -9,9 +12,11 @@
 #include <deque>
 #include <vector>
 
+#include "platform/device.h"
+
 namespace pc {
 
-class Speaker {
+class Speaker : public Device {
  public:
   static constexpr double kPitHz = 1193182.0;
 
@@ -42,6 +47,12 @@ class Speaker {
   // Appends signed 16-bit mono samples from the end of the last render up to emulated time t_ns.
   // Sample n stands for time n / sample_rate; times never go backwards.
   void RenderUntil(int64_t t_ns, std::vector<int16_t>* out);
+
+  // Device
+  std::string_view name() const override { return "speaker"; }
+  void Attach(Bus& bus) override;
+  uint8_t In(uint16_t port) override;
+  void Out(uint16_t port, uint8_t v) override;
 
   int sample_rate() const { return sample_rate_; }
   // The registers ask for a tone: gate and data on, a count loaded, counter 2 in mode 2 or 3.
@@ -76,6 +87,7 @@ class Speaker {
   int64_t SampleAt(int64_t t_ns) const;
 
   int sample_rate_;
+  Bus* bus_ = nullptr;
 
   // Registers.
   uint8_t control_ = 0;  // port 0x61 bits 0..3

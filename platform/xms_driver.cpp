@@ -31,6 +31,17 @@ const std::vector<uint8_t>* XmsDriver::Block(uint16_t handle) const {
   return InUse(handle) ? &handles_[handle].bytes : nullptr;
 }
 
+void XmsDriver::Attach(Bus& bus) {
+  bus_ = &bus;
+  bus.ClaimInterrupt(0x2F, this);
+  if (installed_) bus.ClaimFarEntry(kEntry, this);
+}
+
+void XmsDriver::FarCall(FarPtr, Registers& r) {
+  bus_->Changed();  // a move may write anywhere, the screen included
+  Call(r);
+}
+
 void XmsDriver::Multiplex(Registers& r) {
   if (!installed_) return;  // nobody on the multiplex chain answers
   if (r.ax == 0x4300) {

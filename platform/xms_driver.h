@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/device.h"
 #include "platform/pc.h"
 
 namespace pc {
@@ -42,7 +43,7 @@ enum Error : uint8_t {
 };
 }  // namespace xms
 
-class XmsDriver {
+class XmsDriver : public Device {
  public:
   // Where the driver's control function sits (a RETF in the BIOS ROM while installed).
   static constexpr FarPtr kEntry{0xFF40, 0xF000};
@@ -56,8 +57,11 @@ class XmsDriver {
   uint32_t pool_kib() const { return pool_kib_; }  // extended memory in all, free or not
   uint32_t FreeKib() const;
 
-  void Multiplex(Registers& r);  // INT 2Fh
-  void Call(Registers& r);       // a far call to kEntry
+  // Device: INT 2Fh, and the entry point while installed.
+  std::string_view name() const override { return "XMS driver"; }
+  void Attach(Bus& bus) override;
+  void Interrupt(uint8_t number, Registers& r) override { Multiplex(r); }
+  void FarCall(FarPtr entry, Registers& r) override;
 
   // Test aid: from now on every call of `function` is refused with `error` (0: served again).
   void Refuse(uint8_t function, uint8_t error) { refusals_[function] = error; }
@@ -66,6 +70,8 @@ class XmsDriver {
   const std::vector<uint8_t>* Block(uint16_t handle) const;
 
  private:
+  void Multiplex(Registers& r);
+  void Call(Registers& r);
   // One side of a move: a block's bytes from `at`, or conventional memory (nullptr) at a
   // linear address.
   struct Span {
@@ -92,6 +98,7 @@ class XmsDriver {
 
   Memory& memory_;
   Vga& vga_;
+  Bus* bus_ = nullptr;
   bool installed_ = false;
   uint32_t pool_kib_ = 0;
   std::array<Handle, kHandles + 1> handles_{};  // handles 1..kHandles; 0 is conventional memory

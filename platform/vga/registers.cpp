@@ -1,10 +1,4 @@
-// Port map of the adapter (colour addressing):
-//   0x3C0 attribute index/data (flip-flop), 0x3C1 attribute read
-//   0x3C2 misc output write, 0x3CC misc output read
-//   0x3C4/0x3C5 sequencer, 0x3CE/0x3CF graphics controller
-//   0x3C6..0x3C9 DAC, 0x3CD ET4000 segment select (write bank 0..3, read bank 4..7)
-//   0x3D4/0x3D5 CRTC, 0x3DA input status 1 (bit 0 display disabled, bit 3 vertical retrace;
-//   reading it resets the attribute flip-flop)
+// The adapter's registers through its ports (the port map is in vga.h).
 #include "platform/vga/vga.h"
 
 namespace pc {
@@ -30,7 +24,34 @@ uint8_t AttributeController::DacIndex(int colour) const {
   return static_cast<uint8_t>(((colour_select & 0x0C) << 4) | (a & 0x3F));
 }
 
+namespace {
+// The CRTC index and data and input status 1, from the base of the CRTC ports.
+constexpr uint16_t kCrtcIndex = 4, kCrtcData = 5, kInputStatus = 0xA;
+}  // namespace
+
+bool Vga::Decodes(uint16_t port) const {
+  if (port >= 0x3C0 && port <= 0x3CF) return true;
+  const uint16_t at = port - crtc_base();
+  return at == kCrtcIndex || at == kCrtcData || at == kInputStatus;
+}
+
+void Vga::Attach(Bus& bus) {
+  bus_ = &bus;
+  bus.ClaimPorts(0x3C0, 16, this);
+  ClaimCrtc(crtc_base() ^ 0x60);
+}
+
+void Vga::ClaimCrtc(uint16_t old_base) {
+  if (bus_ == nullptr || old_base == crtc_base()) return;
+  for (uint16_t at : {kCrtcIndex, kCrtcData, kInputStatus}) {
+    bus_->ClaimPorts(static_cast<uint16_t>(old_base + at), 1, nullptr);
+    bus_->ClaimPorts(static_cast<uint16_t>(crtc_base() + at), 1, this);
+  }
+}
+
 void Vga::WritePort(uint16_t port, uint8_t v) {
+  if (!Decodes(port)) return;
+  if ((port & 0xFFF0) != 0x3C0) port = static_cast<uint16_t>(port - crtc_base() + 0x3D0);  // as at 0x3Dx
   // The index and mapping registers change how the CPU reaches video memory; the others may
   // change the picture.
   switch (port) {
@@ -48,13 +69,16 @@ void Vga::WritePort(uint16_t port, uint8_t v) {
       if (graphics.index < graphics.regs.size()) graphics.regs[graphics.index] = v;
       video_.Remap();
       return;
-    case 0x3B4:
     case 0x3D4: crtc.WriteIndex(v); return;
     case 0x3C0: attribute.Write(v); break;
-    case 0x3C2: misc_output = v; break;
+    case 0x3C2: {
+      const uint16_t old_base = crtc_base();
+      misc_output = v;
+      ClaimCrtc(old_base);
+      break;
+    }
     case 0x3C6: dac.pel_mask = v; break;
     case 0x3C9: dac.WriteData(v); break;
-    case 0x3B5:
     case 0x3D5: crtc.WriteData(v); break;
     default: return;
   }
@@ -62,6 +86,8 @@ void Vga::WritePort(uint16_t port, uint8_t v) {
 }
 
 uint8_t Vga::ReadPort(uint16_t port, int64_t now_ns) {
+  if (!Decodes(port)) return 0xFF;
+  if ((port & 0xFFF0) != 0x3C0) port = static_cast<uint16_t>(port - crtc_base() + 0x3D0);
   switch (port) {
     case 0x3C1: return attribute.index < attribute.regs.size() ? attribute.regs[attribute.index] : 0;
     case 0x3C4: return sequencer.index;
@@ -75,7 +101,6 @@ uint8_t Vga::ReadPort(uint16_t port, int64_t now_ns) {
     case 0x3CF: return graphics.index < graphics.regs.size() ? graphics.regs[graphics.index] : 0;
     case 0x3D4: return crtc.index;
     case 0x3D5: return crtc.ReadData();
-    case 0x3BA:
     case 0x3DA: {
       attribute.expect_data = false;
       const int64_t dot = FrameClock(now_ns);

@@ -1,17 +1,23 @@
-// The VGA adapter with a Tseng ET4000-style bank register: 1 MiB of video memory, the register
-// blocks, the 64 KiB CPU window at A000 and scan-out to a Frame.
+// The VGA adapter with a Tseng ET4000-style bank register: 1 MiB of video memory (VideoMemory,
+// with the 64 KiB CPU window at A000), the register blocks, and scan-out to a Frame.
+//   0x3C0 attribute index/data (flip-flop), 0x3C1 attribute read
+//   0x3C2 misc output write (bit 0: the CRTC and input status at 0x3Dx, else at 0x3Bx),
+//   0x3CC misc output read
+//   0x3C4/0x3C5 sequencer, 0x3CE/0x3CF graphics controller
+//   0x3C6..0x3C9 DAC, 0x3CD ET4000 segment select (write bank 0..3, read bank 4..7)
+//   0x3D4/0x3D5 (0x3B4/0x3B5) CRTC, 0x3DA (0x3BA) input status 1 (bit 0 display disabled,
+//   bit 3 vertical retrace; reading it resets the attribute flip-flop)
+// Registers are in registers.cpp, mode sets in modes.cpp, beam timing in timing.cpp.
 //
-// Video memory is four interleaved planes: byte o of plane p is vram[4 * o + p]. In the chained
-// 256-colour modes CPU address bank * 65536 + offset is vram[that] directly; in the planar and
-// unchained modes the window offset reaches plane offset (bank * 65536 +) offset through the map
-// mask and the graphics controller. With this layout a display start S shows vram[4 * S ...] in
-// both the chained and the unchained mode.
+// With the layout of video memory a display start S shows vram[4 * S ...] in both the chained
+// and the unchained mode.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "platform/device.h"
 #include "platform/frame.h"
 #include "platform/vga/video_memory.h"
 
@@ -96,17 +102,26 @@ struct AttributeController {
 // ET4000 BIOS mode numbers beyond the standard VGA's.
 inline constexpr uint8_t kModePlanar1024x768 = 0x37;  // 16 colours, four planes of 96 KiB
 
-class Vga {
+class Vga : public Device {
  public:
   static constexpr uint32_t kVramBytes = VideoMemory::kBytes;
   enum class Kind { kText, kPacked256, kPlanar16 };  // 256 colours, chained or unchained: kPacked256
 
   Vga();
 
-  // Port access for 0x3B0..0x3DF; `now_ns` for the retrace bits.
-  bool OwnsPort(uint16_t port) const { return port >= 0x3B0 && port <= 0x3DF; }
+  // Port access; `now_ns` for the retrace bits. The CRTC and status ports of the base that
+  // misc output bit 0 does not select are not decoded (reads 0xFF, writes lost).
   void WritePort(uint16_t port, uint8_t v);
   uint8_t ReadPort(uint16_t port, int64_t now_ns);
+  // The base of the CRTC and input status ports: 0x3D0 or 0x3B0.
+  uint16_t crtc_base() const { return (misc_output & 1) ? 0x3D0 : 0x3B0; }
+
+  // Device: every read is a poll of the beam.
+  std::string_view name() const override { return "VGA"; }
+  void Attach(Bus& bus) override;
+  uint8_t In(uint16_t port) override { return ReadPort(port, bus_->Now()); }
+  void Out(uint16_t port, uint8_t v) override { WritePort(port, v); }
+  Watch ReadWatch(uint16_t) const override { return kWatchRetrace; }
 
   // Video memory, the CPU window at A000 onto it and the record of what changed.
   VideoMemory& video_memory() { return video_; }
@@ -153,6 +168,10 @@ class Vga {
 
  private:
   static constexpr uint32_t kTextScreenFirst = 0xB8000, kTextScreenEnd = 0xC0000;
+  // Whether `port` is one the card answers now (the CRTC and status ports by misc bit 0).
+  bool Decodes(uint16_t port) const;
+  // Claims the CRTC and status ports at the base misc output selects, gives back the other.
+  void ClaimCrtc(uint16_t old_base);
   int64_t FrameClock(int64_t now_ns) const;  // dots since the start of the current frame
   void ScanoutText(const Memory& memory, Frame* frame) const;
   // held: the frame holds picture serial_ - 1 (the last one before this).
@@ -171,6 +190,7 @@ class Vga {
   };
 
   VideoMemory video_{sequencer, graphics};
+  Bus* bus_ = nullptr;
   uint8_t mode_ = 3;
   Kind kind_ = Kind::kText;
   int width_ = 720, height_ = 400;

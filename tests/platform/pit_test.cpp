@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/machine.h"
+#include "tests/support/test_support.h"
+
 #include "platform/clock.h"
 
 namespace {
@@ -44,16 +47,23 @@ TEST(Pit, LatchedCountHoldsUntilBothBytesAreRead) {
   EXPECT_FALSE(pc::Pit::IsLatchCommand(0x43, 0xB6));
 }
 
+// Through the machine's ports: the PIT's command port reaches counter 2, which with its gate
+// is the speaker's.
 TEST(Pit, Counter2AndTheGateAreTheSpeakers) {
-  pc::Speaker speaker;
-  pc::Pit pit(speaker, 0);
-  pit.Write(0x43, 0xB6, 0);
-  pit.Write(0x42, 0xA9, 0);
-  pit.Write(0x42, 0x0A, 0);  // 2711: 440 Hz
+  testing_support::MachineFixture pc_;
+  const pc::Speaker& speaker = pc_.machine().speaker;
+  pc::Out(0x43, 0xB6);
+  pc::Out(0x42, 0xA9);
+  pc::Out(0x42, 0x0A);  // 0x0AA9: 437 Hz
   EXPECT_FALSE(speaker.audible());
-  pit.Write(0x61, 0x03, 0);
+  pc::Out(0x61, 0x03);
   EXPECT_TRUE(speaker.audible());
-  EXPECT_EQ(pit.Read(0x61, 0) & 0x0F, 0x03);
+  EXPECT_EQ(pc::In(0x61) & 0x0F, 0x03);
+  pc::Out(0x43, 0x80);  // counter 2 latched: the count read back low, high
+  const uint8_t low = pc::In(0x42);
+  const uint16_t count = static_cast<uint16_t>(pc::In(0x42) << 8 | low);
+  EXPECT_GT(count, 0);
+  EXPECT_LE(count, 0x0AA9);
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+// A device as the machine sees it, and the machine as a device sees it.
+//
+// A device claims the ports, software interrupts and far entries it answers when it is attached
+// (and may claim or release ports later, as the VGA does when the misc output register moves
+// its CRT controller); the machine dispatches by those tables and knows no port, interrupt or
+// function by number. What is not claimed reads 0xFF (a port), returns at once (an interrupt:
+// its vector points at an IRET) or is warned about once (a far call).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/pc.h"
+
+namespace pc {
+
+// What a poll reads, so that a real-time sleep wakes only for what can change the answer
+// (input always wakes it).
+enum Watch : uint8_t { kWatchInput = 0, kWatchRetrace = 1, kWatchTicks = 2, kWatchAll = 3 };
+
+class Device;
+
+// The machine, as much of it as a device may call.
+class Bus {
+ public:
+  // A read of state that changes by itself or with input (a poll point): time moves, input
+  // arrives, frames are presented; a run of polls with nothing written is a spin.
+  virtual void Poll(Watch watch) = 0;
+  // The program changed something (a spin ends there).
+  virtual void Changed() = 0;
+  // Emulated time passes by delay_ns, as in a BIOS wait.
+  virtual void Wait(int64_t delay_ns) = 0;
+  // Emulated time of this access: where the poll before it left the clock, so that a read
+  // after a slow presentation still sees the moment it polled.
+  virtual int64_t Now() const = 0;
+  // Emulated time caught up with the host (real time), for a write that starts something.
+  virtual int64_t CatchUp() = 0;
+  // The programs' text, as UTF-8, on its way to the host.
+  virtual void Text(std::string_view utf8) = 0;
+  // A mode set: the retrace timing may have changed.
+  virtual void VideoModeChanged() = 0;
+
+  // From now on ports first .. first + count - 1 (the interrupt, the far entry) go to `device`;
+  // nullptr gives them back.
+  virtual void ClaimPorts(uint16_t first, int count, Device* device) = 0;
+  virtual void ClaimInterrupt(uint8_t number, Device* device) = 0;
+  virtual void ClaimFarEntry(FarPtr entry, Device* device) = 0;
+
+ protected:
+  ~Bus() = default;
+};
+
+class Device {
+ public:
+  virtual ~Device() = default;
+  virtual std::string_view name() const = 0;
+  // Claims what the device answers; `bus` outlives the device's use of it.
+  virtual void Attach(Bus& bus) = 0;
+
+  // A claimed port. A read is a poll of what ReadWatch says; a write ends a spin unless
+  // WriteChanges says it only prepares a read.
+  virtual uint8_t In(uint16_t port) { return 0xFF; }
+  virtual void Out(uint16_t port, uint8_t v) {}
+  virtual Watch ReadWatch(uint16_t port) const { return kWatchAll; }
+  virtual bool WriteChanges(uint16_t port, uint8_t v) const { return true; }
+
+  // A claimed software interrupt or far entry. The device itself tells the bus whether the call
+  // is a poll (and of what) or changes something, before it answers.
+  virtual void Interrupt(uint8_t number, Registers& r) {}
+  virtual void FarCall(FarPtr entry, Registers& r) {}
+};
+
+}  // namespace pc
