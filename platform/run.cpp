@@ -90,8 +90,7 @@ std::string WindowTitle(const ProgramInfo& program) {
 
 std::string SoundLine(const ProgramInfo& program) {
   if (!program.makes_sound()) return "Sound: none.";
-  return std::string("Sound: ") + program.sound +
-         " (the window plays it, --audio FILE.wav writes it).";
+  return std::string("Sound: ") + program.sound + ", on the PC speaker.";
 }
 
 int RunOnFreshMachine(const char* program, const MachineConfig& machine_config,

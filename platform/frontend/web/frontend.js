@@ -52,8 +52,9 @@ Module.vgaPage = (() => {
   let audioTime = 0;  // where the next block starts, in the context's time
   const kLeadSeconds = 0.05;  // absorbs the jitter of the machine's pacing
 
-  // Browsers start sound only from a click or a key press.
+  // Browsers start sound only from a click or a key press; a silent program starts none.
   const startAudio = () => {
+    if (!(Module.about && Module.about.sound)) return;
     const AudioContext = window.AudioContext || window.webkitAudioContext;
     if (!AudioContext) return;
     if (!audio) audio = new AudioContext();

@@ -1,7 +1,7 @@
 # Writes what a program's page says about it, as a script run before the program starts:
 # cmake -DHOST_PROGRAM=build/bin/maze -DPROGRAM=maze -DOUTPUT=maze-about.js -P this.
 include(${CMAKE_CURRENT_LIST_DIR}/program_help.cmake)
-vgademos_program_help(${HOST_PROGRAM} ${PROGRAM} shows keys)
+vgademos_program_help(${HOST_PROGRAM} ${PROGRAM} shows keys sound)
 
 function(to_js text out)
   string(REPLACE "\\" "\\\\" text "${text}")
@@ -11,4 +11,5 @@ function(to_js text out)
 endfunction()
 to_js("${shows}" shows)
 to_js("${keys}" keys)
-file(WRITE ${OUTPUT} "Module.about = { shows: ${shows}, keys: ${keys} };\n")
+to_js("${sound}" sound)
+file(WRITE ${OUTPUT} "Module.about = { shows: ${shows}, keys: ${keys}, sound: ${sound} };\n")

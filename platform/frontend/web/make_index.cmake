@@ -13,15 +13,21 @@ endfunction()
 
 set(cards "")
 foreach(program ${programs})
-  vgademos_program_help(${HOST_BIN}/${program} ${program} shows keys)
+  vgademos_program_help(${HOST_BIN}/${program} ${program} shows keys sound)
   to_html("${shows}" shows)
   to_html("${keys}" keys)
+  set(sound_line "")
+  if(sound)
+    to_html("${sound}" sound)
+    set(sound_line "  <p>Sound: ${sound}</p>\n")
+  endif()
   string(APPEND cards
     "<div class=\"program\">\n"
     "  <a href=\"${program}.html\"><img src=\"${program}.png\" alt=\"${program}\"></a>\n"
     "  <h2><a href=\"${program}.html\">${program}</a></h2>\n"
     "  <p>${shows}</p>\n"
     "  <p>Keys: ${keys}</p>\n"
+    "${sound_line}"
     "</div>\n")
 endforeach()
 
@@ -36,7 +42,7 @@ file(WRITE ${OUTPUT} "<!doctype html>
 <body>
 <h1>VGA demos</h1>
 <p>Real-time VGA demonstration programs for a DOS PC, on an emulated PC of our own, here in the
-browser. Click a picture to start a program. Sound starts with the first click or key press;
+browser. Click a picture to start a program. A program with sound says so below; its sound starts with the first click or key press;
 Alt+Enter or the Fullscreen button shows the picture on the whole screen; a program that uses
 the mouse takes it when you click the picture (Esc gives it back). F1 on a program's page shows
 its keys over the picture.</p>

@@ -1,5 +1,6 @@
-# What a program says first on --help: "NAME: SHOWS" and "Keys: KEYS". Included by the scripts
-# that write the site's pages from it.
+# What a program says first on --help: "NAME: SHOWS", "Keys: KEYS" and "Sound: SOUND." (empty
+# for a silent program, whose line says "none"). Included by the scripts that write the site's
+# pages from it. A fifth argument names the variable for the sound.
 function(vgademos_program_help binary program shows_var keys_var)
   execute_process(COMMAND ${binary} --help OUTPUT_VARIABLE help RESULT_VARIABLE failed)
   if(failed)
@@ -10,6 +11,13 @@ function(vgademos_program_help binary program shows_var keys_var)
   if(help MATCHES "^${program}: ([^\n]*)\nKeys: ([^\n]*)\n")
     string(STRIP "${CMAKE_MATCH_1}" shows)
     string(STRIP "${CMAKE_MATCH_2}" keys)
+  endif()
+  set(sound "")
+  if(help MATCHES "\nSound: ([^\n]*)\n" AND NOT CMAKE_MATCH_1 STREQUAL "none.")
+    string(STRIP "${CMAKE_MATCH_1}" sound)
+  endif()
+  if(ARGC GREATER 4)
+    set(${ARGV4} "${sound}" PARENT_SCOPE)
   endif()
   set(${shows_var} "${shows}" PARENT_SCOPE)
   set(${keys_var} "${keys}" PARENT_SCOPE)
