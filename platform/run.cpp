@@ -182,6 +182,7 @@ int Visit::RunProgram(const ProgramInfo& program, const std::function<void()>& b
   config.xms_kib = static_cast<uint16_t>(options_->xms_kib);
   config.host = session_.get();
   session_->SetTitle(WindowTitle(program));
+  session_->SetHelp(program.keys);
   machine_ = std::make_unique<Machine>(config);
   session_->Attach(machine_.get());
   int code = 0;

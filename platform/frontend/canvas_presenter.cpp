@@ -88,6 +88,11 @@ class CanvasPresenter final : public Presenter {
     target_->Send(canvas, &rect);
   }
 
+  void SetOverlay(const HelpImage* overlay) override {
+    if (overlay_ != nullptr && overlay == nullptr) drawn_valid_ = false;  // the picture under it, again
+    overlay_ = overlay;
+  }
+
  private:
   // Draws a frame letterboxed into the canvas, scaling by nearest pixel ourselves: a picture
   // row is widened once, one colour look-up per picture pixel, and copied to the further
@@ -184,13 +189,46 @@ class CanvasPresenter final : public Presenter {
     } else {
       adopt();
     }
+    // The overlay goes over whatever was drawn, and with it to the display.
+    SDL_Rect over{0, 0, 0, 0};
+    if (overlay_ != nullptr && canvas.format->BytesPerPixel == 4) over = DrawOverlay(canvas);
     if (whole_window) {
       DrawPanel(canvas);
       target_->Send(canvas, nullptr);
-    } else if (bottom > top) {
+      return;
+    }
+    if (bottom > top) {
       const SDL_Rect band{dst_.x, dst_.y + top, dst_.w, bottom - top};
       target_->Send(canvas, &band);
     }
+    if (over.w > 0 && over.h > 0) target_->Send(canvas, &over);
+  }
+
+  // Draws the overlay centred on the canvas (nearest pixel at its scale); returns the part of
+  // the canvas it covers.
+  SDL_Rect DrawOverlay(const Canvas& canvas) {
+    // Over the picture's part of the canvas, left of the inspector's panel.
+    const SDL_Rect place =
+        OverlayRect(overlay_->width, overlay_->height, canvas.w - PanelWidth(panel_, canvas.w), canvas.h);
+    SDL_Rect on{std::max(place.x, 0), std::max(place.y, 0), 0, 0};
+    on.w = std::min(place.x + place.w, canvas.w) - on.x;
+    on.h = std::min(place.y + place.h, canvas.h) - on.y;
+    if (on.w <= 0 || on.h <= 0) return SDL_Rect{0, 0, 0, 0};
+    const bool lock = canvas.surface != nullptr && SDL_MUSTLOCK(canvas.surface);
+    if (lock && SDL_LockSurface(canvas.surface) != 0) return SDL_Rect{0, 0, 0, 0};
+    std::array<uint32_t, kHelpColours.size()> colour;
+    for (size_t i = 0; i < colour.size(); ++i) {
+      const uint32_t rgb = kHelpColours[i];
+      colour[i] = SDL_MapRGB(canvas.format, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
+    }
+    const int scale = place.w / overlay_->width;
+    for (int y = on.y; y < on.y + on.h; ++y) {
+      const uint8_t* source = overlay_->pixels.data() + static_cast<size_t>((y - place.y) / scale) * overlay_->width;
+      auto* row = reinterpret_cast<uint32_t*>(canvas.pixels + y * canvas.pitch);
+      for (int x = on.x; x < on.x + on.w; ++x) row[x] = colour[source[(x - place.x) / scale]];
+    }
+    if (lock) SDL_UnlockSurface(canvas.surface);
+    return on;
   }
 
   // The panel into the right of the canvas; false when it cannot be drawn.
@@ -233,8 +271,9 @@ class CanvasPresenter final : public Presenter {
   std::vector<int> first_row_;    // first window row of each picture row (and the end)
   int repeat_ = 0;               // window columns per picture column when that is whole
   std::vector<uint32_t> span_colours_;  // a picture row's colours, at a scale not whole
-  bool drawn_valid_ = false;      // the canvas holds shown_ at dst_
+  bool drawn_valid_ = false;      // the canvas holds shown_ at dst_ (but under the overlay)
   const inspect::RgbImage* panel_ = nullptr;
+  const HelpImage* overlay_ = nullptr;
 };
 
 }  // namespace

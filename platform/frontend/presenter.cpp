@@ -18,6 +18,14 @@ SDL_Rect Letterbox(int width, int height, bool aspect, int out_w, int out_h) {
   return dst;
 }
 
+SDL_Rect OverlayRect(int width, int height, int out_w, int out_h) {
+  const int scale = out_w >= 2 * width && out_h >= 2 * height ? 2 : 1;
+  SDL_Rect rect{0, 0, width * scale, height * scale};
+  rect.x = (out_w - rect.w) / 2;
+  rect.y = (out_h - rect.h) / 2;
+  return rect;
+}
+
 void MapColours(const Frame& frame, const SDL_PixelFormat* format, std::array<uint32_t, 256>* colour) {
   for (size_t i = 0; i < colour->size(); ++i) {
     (*colour)[i] = SDL_MapRGB(format, Expand6(frame.palette[3 * i]), Expand6(frame.palette[3 * i + 1]),

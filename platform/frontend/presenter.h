@@ -12,6 +12,7 @@
 
 #include "platform/frame.h"
 #include "platform/inspect/panel.h"
+#include "platform/frontend/help_overlay.h"
 
 #ifdef SDL_VIDEO_DRIVER_X11
 #include <SDL_syswm.h>
@@ -30,6 +31,9 @@ class Presenter {
   // The inspector panel at the right of the window, from the top (null: none); the picture is
   // letterboxed into the rest. Drawn from `panel` until the next call.
   virtual void SetPanel(const inspect::RgbImage* panel) = 0;
+  // A picture the window draws over the frame, centred, until it is taken away (null); the
+  // caller keeps it alive until then. Takes effect with the next Show or Redraw.
+  virtual void SetOverlay(const HelpImage* overlay) = 0;
 };
 
 // The panel's width in an output `out_w` wide (0 without a panel).
@@ -56,6 +60,10 @@ std::unique_ptr<Presenter> OpenX11ImagePresenter(SDL_Window* window, Display* di
 // Where a frame of width x height goes in an output of out_w x out_h: as large as fits at its
 // display aspect (4:3, as a VGA monitor shows every mode, or square pixels), centred.
 SDL_Rect Letterbox(int width, int height, bool aspect, int out_w, int out_h);
+
+// Where an overlay of width x height goes in an output of out_w x out_h: centred, at twice its
+// size where that fits, else at its own (cut at the edges should even that not fit).
+SDL_Rect OverlayRect(int width, int height, int out_w, int out_h);
 
 // The frame's 256 colours in the output's pixel format: one look-up per picture pixel.
 void MapColours(const Frame& frame, const SDL_PixelFormat* format, std::array<uint32_t, 256>* colour);

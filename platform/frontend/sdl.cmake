@@ -4,6 +4,7 @@ add_library(sdl_frontend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/sdl_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl_audio.cpp
   ${CMAKE_CURRENT_LIST_DIR}/presenter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/help_overlay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texture_presenter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/canvas_presenter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/surface_presenter.cpp

@@ -67,6 +67,10 @@ bool SdlInput::Handle(const SDL_Event& event, InputSink& sink, bool mouse_wanted
 bool SdlInput::HandleKey(const SDL_KeyboardEvent& key, InputSink& sink) {
   const SDL_Keycode code = key.keysym.sym;
   const uint16_t mod = key.keysym.mod;
+  if (code == SDLK_F1 || (code == SDLK_ESCAPE && control_.help_shown())) {
+    if (!key.repeat) control_.ToggleHelp();
+    return false;
+  }
   if ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (mod & KMOD_ALT) != 0) {
     if (!key.repeat) control_.ToggleFullscreen();
     return false;

@@ -1,5 +1,6 @@
 // The window's input: SDL events to PC keys, mouse motion and buttons for the program, and the
-// window's own keys (fullscreen, screenshot, recording, pause, releasing the mouse).
+// window's own keys (help, fullscreen, screenshot, recording, pause, releasing the mouse), which
+// never reach the program.
 #pragma once
 
 #include <SDL.h>
@@ -17,6 +18,8 @@ class WindowControl {
   virtual void CaptureChanged() = 0;    // the mouse was captured or released (the title says so)
   // Whether window point (x, y) lies on the inspector panel, and where on it.
   virtual bool PanelPoint(int x, int y, int* panel_x, int* panel_y) const { return false; }
+  virtual void ToggleHelp() = 0;        // F1, and Esc while the help shows
+  virtual bool help_shown() const = 0;
 };
 
 class SdlInput {

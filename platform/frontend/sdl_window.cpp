@@ -171,6 +171,11 @@ class SdlWindow final : public Window, private WindowControl {
     UpdateTitle();
   }
 
+  void SetHelp(const std::string& program_keys) override {
+    help_keys_ = program_keys;
+    if (help_shown_) ShowHelp();
+  }
+
   void SetStatus(const std::string& status) override {
     status_ = status;
     UpdateTitle();
@@ -254,7 +259,32 @@ class SdlWindow final : public Window, private WindowControl {
   }
 
   // WindowControl
-  void Redraw() override { presenter_->Redraw(); }
+  void Redraw() override {
+    if (help_shown_) {
+      ShowHelp();  // laid out again for the window's size
+    } else {
+      presenter_->Redraw();
+    }
+  }
+  void ToggleHelp() override {
+    help_shown_ = !help_shown_;
+    if (help_shown_) {
+      ShowHelp();
+    } else {
+      presenter_->SetOverlay(nullptr);
+      presenter_->Redraw();
+    }
+  }
+  bool help_shown() const override { return help_shown_; }
+
+  // The help over the picture, its lines as wide as the window leaves room for.
+  void ShowHelp() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    help_image_ = RenderHelp(HelpLines(help_keys_, std::clamp((w - 32) / 8, 24, 72)));
+    presenter_->SetOverlay(&help_image_);
+    presenter_->Redraw();
+  }
   void ToggleFullscreen() override {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -315,6 +345,9 @@ class SdlWindow final : public Window, private WindowControl {
   int sized_for_w_ = 0, sized_for_h_ = 0;  // the mode the window was last sized for
   int set_w_ = 0, set_h_ = 0;              // the size asked for then
   std::unique_ptr<Presenter> presenter_;
+  std::string help_keys_;
+  bool help_shown_ = false;
+  HelpImage help_image_;  // the help as the presenter draws it, while shown
   std::unique_ptr<SdlInput> input_;
   std::unique_ptr<SdlAudio> audio_;
 #ifdef SDL_VIDEO_DRIVER_X11

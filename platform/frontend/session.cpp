@@ -191,6 +191,10 @@ void Session::SetTitle(const std::string& title) {
   if (window_) window_->SetTitle(title);
 }
 
+void Session::SetHelp(const std::string& program_keys) {
+  if (window_) window_->SetHelp(program_keys);
+}
+
 int64_t Session::NextEventNs(int64_t now_ns) const {
   int64_t next = INT64_MAX;
   if (next_event_ < script_.size()) next = script_[next_event_].time_ns;

@@ -37,6 +37,8 @@ class Session : public Host, private InputSink {
   // or headless the program waits for input that will not come.
   bool Ended() const;
   void SetTitle(const std::string& title);
+  // The running program's keys, for the window's help (F1).
+  void SetHelp(const std::string& program_keys);
 
   // Host
   int64_t NextEventNs(int64_t now_ns) const override;

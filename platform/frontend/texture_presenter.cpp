@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/frontend/presenter.h"
 
@@ -13,6 +14,7 @@ class TexturePresenter final : public Presenter {
   TexturePresenter(SDL_Renderer* renderer, SDL_PixelFormat* format, bool aspect)
       : renderer_(renderer), format_(format), aspect_(aspect) {}
   ~TexturePresenter() override {
+    if (overlay_texture_ != nullptr) SDL_DestroyTexture(overlay_texture_);
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (panel_texture_ != nullptr) SDL_DestroyTexture(panel_texture_);
     SDL_DestroyRenderer(renderer_);
@@ -63,6 +65,10 @@ class TexturePresenter final : public Presenter {
       const SDL_Rect from{0, 0, at.w, at.h};
       SDL_RenderCopy(renderer_, panel_texture_, &from, &at);
     }
+    if (overlay_ != nullptr && overlay_texture_ != nullptr) {
+      const SDL_Rect rect = OverlayRect(overlay_->width, overlay_->height, out_w - panel_w, out_h);
+      SDL_RenderCopy(renderer_, overlay_texture_, nullptr, &rect);
+    }
     SDL_RenderPresent(renderer_);
   }
 
@@ -86,6 +92,19 @@ class TexturePresenter final : public Presenter {
     Redraw();
   }
 
+  void SetOverlay(const HelpImage* overlay) override {
+    overlay_ = overlay;
+    if (overlay_texture_ != nullptr) SDL_DestroyTexture(overlay_texture_);
+    overlay_texture_ = nullptr;
+    if (overlay == nullptr) return;
+    overlay_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                         overlay->width, overlay->height);
+    if (overlay_texture_ == nullptr) return;
+    std::vector<uint32_t> argb(overlay->pixels.size());
+    for (size_t i = 0; i < argb.size(); ++i) argb[i] = 0xFF000000u | kHelpColours[overlay->pixels[i]];
+    SDL_UpdateTexture(overlay_texture_, nullptr, argb.data(), overlay->width * static_cast<int>(sizeof(uint32_t)));
+  }
+
  private:
   SDL_Renderer* renderer_;
   SDL_PixelFormat* format_;
@@ -96,6 +115,8 @@ class TexturePresenter final : public Presenter {
   const inspect::RgbImage* panel_ = nullptr;
   SDL_Texture* panel_texture_ = nullptr;
   int panel_w_ = 0, panel_h_ = 0;
+  const HelpImage* overlay_ = nullptr;
+  SDL_Texture* overlay_texture_ = nullptr;
 };
 
 bool SoftwareRasteriser() {

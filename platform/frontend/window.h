@@ -71,6 +71,8 @@ class Window {
   virtual size_t QueuedAudio() const = 0;
   // The title bar's text, when another program starts in the same window.
   virtual void SetTitle(const std::string& title) {}
+  // The running program's keys, for the help the window shows over the picture on F1.
+  virtual void SetHelp(const std::string& program_keys) {}
   // A word for the title bar, such as "paused"; empty for none.
   virtual void SetStatus(const std::string& status) = 0;
   // The inspector panel beside the picture, which keeps its size (the window widens); null

@@ -12,6 +12,7 @@
 
 #include "platform/frame.h"
 #include "platform/changes.h"
+#include "platform/frontend/help_overlay.h"
 #include "platform/frontend/png_writer.h"
 
 namespace {
@@ -93,7 +94,11 @@ int Shift(uint32_t mask) {
 
 // Run by tests/window/morph.sh on a dump of the window (xwd) and the headless picture after the
 // same keys: what the display shows is the picture, scaled by nearest pixel to fill the window.
+// With VGADEMOS_WINDOW_HELP set the help is shown too: then the pixels that differ from the
+// picture make a box centred in the window, framed in the help's border colour, and everything
+// in the box is in the help's colours.
 TEST(WindowPicture, TheDisplayShowsThePictureScaledByNearestPixel) {
+  const bool help = std::getenv("VGADEMOS_WINDOW_HELP") != nullptr;
   const char* xwd = std::getenv("VGADEMOS_WINDOW_XWD");
   const char* png = std::getenv("VGADEMOS_WINDOW_PNG");
   if (xwd == nullptr || png == nullptr) GTEST_SKIP() << "needs a window dump and its picture";
@@ -112,6 +117,8 @@ TEST(WindowPicture, TheDisplayShowsThePictureScaledByNearestPixel) {
   ASSERT_GE(data.size(), image + size_t{bytes_per_line} * height);
   ASSERT_GT(picture.width, 0);
   int wrong = 0;
+  std::vector<uint32_t> shown(size_t{width} * height);  // 0xRRGGBB
+  int box_x0 = static_cast<int>(width), box_y0 = static_cast<int>(height), box_x1 = -1, box_y1 = -1;
   for (uint32_t y = 0; y < height; ++y) {
     const int source_y = static_cast<int>(int64_t{y} * picture.height / height);
     for (uint32_t x = 0; x < width; ++x) {
@@ -126,7 +133,16 @@ TEST(WindowPicture, TheDisplayShowsThePictureScaledByNearestPixel) {
       const uint32_t want[3] = {pc::Expand6(picture.palette[3 * index]), pc::Expand6(picture.palette[3 * index + 1]),
                                 pc::Expand6(picture.palette[3 * index + 2])};
       const uint32_t got[3] = {(value & red) >> Shift(red), (value & green) >> Shift(green), (value & blue) >> Shift(blue)};
-      if ((got[0] != want[0] || got[1] != want[1] || got[2] != want[2]) && ++wrong <= 5) {
+      shown[size_t{y} * width + x] = got[0] << 16 | got[1] << 8 | got[2];
+      const bool differs = got[0] != want[0] || got[1] != want[1] || got[2] != want[2];
+      if (help && differs) {
+        box_x0 = std::min(box_x0, static_cast<int>(x));
+        box_x1 = std::max(box_x1, static_cast<int>(x));
+        box_y0 = std::min(box_y0, static_cast<int>(y));
+        box_y1 = std::max(box_y1, static_cast<int>(y));
+        continue;
+      }
+      if (differs && ++wrong <= 5) {
         ADD_FAILURE() << "window pixel " << x << "," << y << " shows " << got[0] << "," << got[1] << "," << got[2]
                       << " for picture pixel " << source_x << "," << source_y << " of colour " << want[0] << ","
                       << want[1] << "," << want[2];
@@ -134,6 +150,26 @@ TEST(WindowPicture, TheDisplayShowsThePictureScaledByNearestPixel) {
     }
   }
   EXPECT_EQ(wrong, 0) << "of " << width << " x " << height << " window pixels";
+  if (!help) return;
+  ASSERT_GE(box_x1, box_x0) << "no help over the picture";
+  // Centred, to the pixel (an odd margin leaves one more on the right or below).
+  EXPECT_LE(std::abs(box_x0 - (static_cast<int>(width) - 1 - box_x1)), 1);
+  EXPECT_LE(std::abs(box_y0 - (static_cast<int>(height) - 1 - box_y1)), 1);
+  EXPECT_GT(box_x1 - box_x0, static_cast<int>(width) / 2) << "a help box too narrow to read";
+  const auto& help_colours = pc::frontend::kHelpColours;
+  int foreign = 0, border = 0, edge = 0;
+  for (int y = box_y0; y <= box_y1; ++y) {
+    for (int x = box_x0; x <= box_x1; ++x) {
+      const uint32_t c = shown[static_cast<size_t>(y) * width + x];
+      foreign += std::find(help_colours.begin(), help_colours.end(), c) == help_colours.end();
+      if (x == box_x0 || x == box_x1 || y == box_y0 || y == box_y1) {
+        ++edge;
+        border += c == help_colours[pc::frontend::HelpImage::kBorder];
+      }
+    }
+  }
+  EXPECT_EQ(foreign, 0) << "pixels in the help box not in the help's colours";
+  EXPECT_EQ(border, edge) << "the help box's frame";
 }
 
 }  // namespace

@@ -6,8 +6,9 @@ set -euo pipefail
 bin=$(cd "$1" && pwd)
 source "$(dirname "$0")/virtual_display.sh" 230
 command -v xdotool >/dev/null 2>&1 || { echo "xdotool missing"; exit 1; }
-# Each pressed twice where the second undoes the first (fullscreen, recording, pause).
-window_keys="alt+Return alt+Return ctrl+F5 ctrl+F6 ctrl+F6 ctrl+F10 Pause Pause F12 ctrl+F8 ctrl+F9 ctrl+F7 ctrl+F7 Pause ctrl+F12 F12 Print ctrl+F10"
+# Each pressed twice where the second undoes the first (help, fullscreen, recording, pause);
+# Esc while the help shows closes it.
+window_keys="F1 F1 F1 Escape alt+Return alt+Return ctrl+F5 ctrl+F6 ctrl+F6 ctrl+F10 Pause Pause F12 ctrl+F8 ctrl+F9 ctrl+F7 ctrl+F7 Pause ctrl+F12 F12 Print ctrl+F10"
 
 # program | seconds to wait before the keys | what shows a key that reached it
 programs=(
