@@ -315,11 +315,13 @@ bool Session::Sleep(Machine& m, int64_t deadline_ns) {
   // emulated clock is left alone: the machine sets it to the deadline itself, so a program
   // waiting for a 64 us retrace sees it even when the host wakes late.
   //
-  // No sleep shorter than kShortestSleepNs: the display's edges after a retrace lie 0.06 to
-  // 1.1 ms apart, and waking for each costs more than it saves. Emulated time then leads the
-  // host by less than that, and the next long sleep, which ends by the host's clock, brings it
-  // back: one wake-up a retrace, and the pace over a second stays the host's.
-  constexpr int64_t kShortestSleepNs = 1'500'000;
+  // No sleep shorter than kShortestSleepNs: from the end of the active picture to the end of
+  // the frame the display has three more edges (retrace start and end, the frame's end), 1.55 ms
+  // in all at 400 lines and 3.15 ms at 350, and waking for each costs more than it saves.
+  // Emulated time then leads the host by less than that, and the next long sleep, which ends
+  // by the host's clock, brings it back: one wake-up a retrace, and the pace over a second
+  // stays the host's.
+  constexpr int64_t kShortestSleepNs = 3'500'000;
   bool woke = false;
   for (;;) {
     const int64_t remaining = m.clock.HostDelayNs(deadline_ns - m.clock.host_ns());  // at the clock's pace
