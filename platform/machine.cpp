@@ -6,6 +6,11 @@
 
 namespace pc {
 namespace {
+// The machines alive, oldest first: the newest is current, whatever order they go in.
+std::vector<Machine*>& LiveMachines() {
+  static std::vector<Machine*> machines;
+  return machines;
+}
 Machine* g_current = nullptr;
 uint64_t g_no_spin = 0;
 detail::ChainedWindow g_no_window{nullptr, nullptr, &g_no_spin};
@@ -30,7 +35,7 @@ Machine::Machine(const MachineConfig& config)
       pit(speaker, config.time_of_day_ns),
       host(config.host),
       text_out_(config.text_out) {
-  previous_ = g_current;
+  LiveMachines().push_back(this);
   mouse.Configure(config.mouse, config.mouse_soft_reset);
   xms.Configure(config.xms, config.xms_kib);
   for (Device* d : std::initializer_list<Device*>{&vga, &speaker, &pit, &bios, &dos, &mouse, &xms}) Attach(*d);
@@ -40,11 +45,12 @@ Machine::Machine(const MachineConfig& config)
 }
 
 Machine::~Machine() {
+  std::erase(LiveMachines(), this);
   if (g_current != this) return;
-  g_current = previous_;
-  if (g_current) {
-    g_current->MakeCurrent();
+  if (!LiveMachines().empty()) {
+    LiveMachines().back()->MakeCurrent();
   } else {
+    g_current = nullptr;
     detail::g_window = &g_no_window;
   }
 }

@@ -92,7 +92,8 @@ class Machine : private Bus {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // The machine the free functions of pc.h talk to (the most recently created one).
+  // The machine the free functions of pc.h talk to: the most recently created one still alive
+  // (machines may go in any order).
   static Machine& Current();
 
   // --- program side (pc.h) ---
@@ -187,7 +188,6 @@ class Machine : private Bus {
   // picture or sound to deliver, and the host's own events, kKeyboardWaitNs at the latest.
   int64_t NextWakeNs(uint8_t watched) const;
 
-  Machine* previous_ = nullptr;
   // Polls since the program last wrote anything (every kSpinPolls-th idles); the chained
   // window's writes clear it too.
   uint64_t idle_polls_ = 0;

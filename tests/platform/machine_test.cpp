@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <memory>
 
 #include "platform/frontend/session.h"
 #include "tests/support/test_support.h"
@@ -614,5 +617,35 @@ TEST(MachinePicture, ReadingVideoMemoryKeepsTheRecordAndAnEditIsSeen) {
   const pc::Frame& after_edit = m.Screen();
   EXPECT_EQ(after_edit.pixels[2 * 640], 1);
   EXPECT_TRUE(after_edit.changed.empty()) << "an edit makes the picture whole";
+}
+}  // namespace
+
+namespace {
+// Machines may go in any order: the newest one alive is current, and the program side's
+// window writes reach it (a freed machine would show under the sanitizers).
+TEST(MachineLifetime, MachinesDestroyedInAnyOrderLeaveTheNewestAliveCurrent) {
+  std::array<int, 3> order = {0, 1, 2};
+  do {
+    std::array<std::unique_ptr<pc::Machine>, 3> machines;
+    for (auto& m : machines) {
+      m = std::make_unique<pc::Machine>();
+      SetMode(0x13);
+    }
+    for (int gone : order) {
+      machines[gone].reset();
+      pc::Machine* newest = nullptr;
+      for (auto& m : machines)
+        if (m) newest = m.get();
+      if (newest == nullptr) break;
+      EXPECT_EQ(&pc::Machine::Current(), newest);
+      pc::PokeB(0xA000, 9, static_cast<uint8_t>(gone + 1));  // the chained window's short cut
+      pc::FillW(0xA000, 100, 0x0505, 4);
+      EXPECT_EQ(newest->vga.vram()[9], gone + 1);
+      EXPECT_EQ(newest->vga.vram()[107], 5);
+      EXPECT_EQ(newest->Screen().pixels[9], gone + 1);
+    }
+  } while (std::next_permutation(order.begin(), order.end()));
+  pc::Machine again;  // and one made afterwards is current
+  EXPECT_EQ(&pc::Machine::Current(), &again);
 }
 }  // namespace
