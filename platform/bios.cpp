@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/fonts/rom_fonts.h"
+#include "platform/inspect/snapshot.h"
 #include "platform/memory.h"
 #include "platform/vga/vga.h"
 
@@ -185,6 +186,18 @@ void Bios::WriteText(std::string_view cp437) {
     }
   }
   bus_->Text(utf8);
+}
+
+void Bios::Describe(inspect::Snapshot& snapshot) const {
+  inspect::KeyboardState& out = snapshot.keyboard;
+  out.head = memory_.BdaW(bda::kKbdHead);
+  out.tail = memory_.BdaW(bda::kKbdTail);
+  out.keys.clear();
+  // A damaged head or tail (a program may write them) shows an empty buffer, not a loop.
+  const bool in_buffer = out.head >= bda::kKbdBufferStart && out.head < bda::kKbdBufferEnd &&
+                         out.tail >= bda::kKbdBufferStart && out.tail < bda::kKbdBufferEnd;
+  for (uint16_t slot = out.head; in_buffer && slot != out.tail; slot = bda::NextKeySlot(slot))
+    out.keys.push_back({memory_.Bda(slot), memory_.Bda(static_cast<uint16_t>(slot + 1))});
 }
 
 }  // namespace pc

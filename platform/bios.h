@@ -36,6 +36,7 @@ class Bios : public Device {
   std::string_view name() const override { return "BIOS"; }
   void Attach(Bus& bus) override;
   void Interrupt(uint8_t number, Registers& r) override;
+  void Describe(inspect::Snapshot& snapshot) const override;  // the keyboard buffer
 
  private:
   void SetVideoMode(uint8_t mode);

@@ -14,6 +14,10 @@
 
 namespace pc {
 
+namespace inspect {
+struct Snapshot;  // platform/inspect/snapshot.h
+}  // namespace inspect
+
 // What a poll reads, so that a real-time sleep wakes only for what can change the answer
 // (input always wakes it).
 enum Watch : uint8_t { kWatchInput = 0, kWatchRetrace = 1, kWatchTicks = 2, kWatchAll = 3 };
@@ -68,6 +72,12 @@ class Device {
   // is a poll (and of what) or changes something, before it answers.
   virtual void Interrupt(uint8_t number, Registers& r) {}
   virtual void FarCall(FarPtr entry, Registers& r) {}
+
+  // For a viewer. The function a call asks for, as the device reads it (`interrupt` is 0 for a
+  // far call), which the machine counts per frame; and the device's part of a snapshot of the
+  // machine, filled in by reading only.
+  virtual uint16_t Function(uint8_t interrupt, const Registers& r) const { return Hi(r.ax); }
+  virtual void Describe(inspect::Snapshot& snapshot) const {}
 };
 
 }  // namespace pc

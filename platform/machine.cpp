@@ -13,7 +13,7 @@ std::vector<Machine*>& LiveMachines() {
 }
 Machine* g_current = nullptr;
 uint64_t g_no_spin = 0;
-detail::ChainedWindow g_no_window{nullptr, nullptr, &g_no_spin};
+detail::ChainedWindow g_no_window{nullptr, nullptr, &g_no_spin, &g_no_spin};
 
 bool InBda(uint32_t linear) { return linear >= 0x400 && linear < 0x500; }
 // The keyboard buffer changes with input alone; the rest of the data area with the ticks at most.
@@ -99,12 +99,14 @@ Machine& Machine::Current() {
 
 uint8_t Machine::In(uint16_t port) {
   Device* device = ports_[port];
+  activity_->PortRead(port);
   PollPoint(device ? device->ReadWatch(port) : kWatchAll);
   return device ? device->In(port) : 0xFF;  // nothing drives the bus: all ones
 }
 
 void Machine::Out(uint16_t port, uint8_t v) {
   Device* device = ports_[port];
+  activity_->PortWrite(port);
   if (!device || device->WriteChanges(port, v)) Touch();
   if (port_trace) port_trace->push_back({port, v, false});
   if (device) device->Out(port, v);
@@ -153,6 +155,7 @@ void Machine::PollPoint(Watch watch) {
     } else if (input_spin_since_ns_ < 0 || idle_polls_ == kSpinPolls) {  // the first since a write
       input_spin_since_ns_ = clock.now_ns();
     }
+    if (watched_ & kWatchRetrace) ++activity_->retrace_waits;
     Service();
     IdleUntil(NextWakeNs(watched_));
   }
@@ -203,6 +206,12 @@ void Machine::Service() {
 void Machine::Retrace() {
   const int64_t t = next_retrace_ns_;
   next_retrace_ns_ = vga.NextRetraceNs(t);
+  // The frame's activity is complete: counting goes on into the other, cleared.
+  const uint64_t window_bytes = vga.video_memory().bytes_written();
+  activity_->window_bytes = window_bytes - window_bytes_at_retrace_;
+  window_bytes_at_retrace_ = window_bytes;
+  activity_ = activity_ == &frames_[0] ? &frames_[1] : &frames_[0];
+  *activity_ = Activity{};
   // In real time the monitor shows every retrace's picture: made here, so that what is left to
   // show later is what changed since (the window takes it from Screen()).
   if (!clock.is_virtual()) Screen();
@@ -217,7 +226,9 @@ const Frame& Machine::Screen() {
 
 bool Machine::PushKey(uint8_t character, uint8_t scan) {
   input_spin_since_ns_ = -1;  // the program may go on now
-  return bios.PushKey(character, scan);
+  if (!bios.PushKey(character, scan)) return false;
+  ++activity_->keys;
+  return true;
 }
 
 void Machine::WriteText(std::string_view cp437) { bios.WriteText(cp437); }
@@ -228,13 +239,16 @@ void Machine::VideoModeChanged() {
 
 void Machine::Interrupt(uint8_t n, Registers& r) {
   if (interrupt_trace) interrupt_trace->push_back({n, r});
-  if (Device* device = interrupts_[n]) device->Interrupt(n, r);  // else the vector's IRET
+  Device* device = interrupts_[n];
+  activity_->Interrupt(n, device ? device->Function(n, r) : Hi(r.ax));
+  if (device) device->Interrupt(n, r);  // else the vector's IRET
 }
 
 void Machine::FarCall(FarPtr entry, Registers& r) {
   if (far_call_trace) far_call_trace->push_back({entry, r});
   for (const auto& [at, device] : far_entries_) {
     if (at == entry) {
+      activity_->FarCall(device->Function(0, r));
       device->FarCall(entry, r);
       return;
     }

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/activity.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/device.h"
@@ -110,8 +111,14 @@ class Machine : private Bus {
   // --- front-end side ---
   // A key as the BIOS keyboard interrupt stores it; dropped when the buffer is full (15 keys).
   bool PushKey(uint8_t character, uint8_t scan);
-  void MouseMotion(int dx, int dy) { mouse.Move(dx, dy); }
-  void MouseButton(int button, bool down) { mouse.SetButton(button, down); }
+  void MouseMotion(int dx, int dy) {
+    ++activity_->mouse_motions;
+    mouse.Move(dx, dy);
+  }
+  void MouseButton(int button, bool down) {
+    ++activity_->mouse_buttons;
+    mouse.SetButton(button, down);
+  }
   // Writes the programs' text (code page 437) to the text screen and the text sink.
   void WriteText(std::string_view cp437);
 
@@ -122,6 +129,8 @@ class Machine : private Bus {
   int64_t now_ns() const { return clock.now_ns(); }
   // Brings ticks, retrace presentation and input up to the present.
   void Service();
+  // What the program did in the frame that ended at the last retrace (for the inspector).
+  const Activity& frame_activity() const { return frames_[activity_ == &frames_[0] ? 1 : 0]; }
   // How long (emulated time) the program has been spinning on polls that read only input (the
   // keyboard buffer, the mouse position), with no write and no wait since: nothing but input
   // can end such a spin. 0 while it is not spinning so.
@@ -202,6 +211,12 @@ class Machine : private Bus {
   std::vector<Device*> ports_ = std::vector<Device*>(0x10000);  // by port number; null: unclaimed
   std::array<Device*, 256> interrupts_{};
   std::vector<std::pair<FarPtr, Device*>> far_entries_;
+
+  // This frame's activity and the one before: the current one is counted into, and at a retrace
+  // the other is cleared and taken.
+  std::array<Activity, 2> frames_{};
+  Activity* activity_ = &frames_[0];
+  uint64_t window_bytes_at_retrace_ = 0;
 };
 
 }  // namespace pc

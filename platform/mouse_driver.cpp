@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/inspect/snapshot.h"
+
 namespace pc {
 
 void MouseDriver::Reset() {
@@ -87,6 +89,10 @@ void MouseDriver::Serve(Registers& r) {
     }
     default: break;
   }
+}
+
+void MouseDriver::Describe(inspect::Snapshot& snapshot) const {
+  snapshot.mouse = {installed_, in_use_, x_, y_, x_min_, x_max_, y_min_, y_max_, buttons_, cursor_level_ >= 0};
 }
 
 }  // namespace pc

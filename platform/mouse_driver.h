@@ -28,15 +28,12 @@ class MouseDriver : public Device {
   std::string_view name() const override { return "mouse driver"; }
   void Attach(Bus& bus) override;
   void Interrupt(uint8_t number, Registers& r) override;
+  uint16_t Function(uint8_t, const Registers& r) const override { return r.ax; }  // AH is 0
+  void Describe(inspect::Snapshot& snapshot) const override;
 
   int x() const { return x_; }
   int y() const { return y_; }
   uint16_t buttons() const { return buttons_; }
-  struct Range {
-    int x_min, x_max, y_min, y_max;
-  };
-  Range range() const { return {x_min_, x_max_, y_min_, y_max_}; }
-  bool cursor_shown() const { return cursor_level_ >= 0; }
 
  private:
   void Serve(Registers& r);

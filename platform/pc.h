@@ -45,9 +45,11 @@ struct ChainedWindow {
   uint8_t* bank = nullptr;  // video memory of the write bank; null unless chained
   bool* changed = nullptr;
   uint64_t* idle_polls = nullptr;
-  void Written() {
+  uint64_t* bytes_written = nullptr;  // the card's count, for the inspector
+  void Written(uint32_t bytes) {
     *changed = true;
     *idle_polls = 0;
+    *bytes_written += bytes;
   }
 };
 extern ChainedWindow* g_window;  // never null
@@ -63,7 +65,7 @@ inline void PokeB(uint16_t segment, uint16_t offset, uint8_t value) {
   detail::ChainedWindow& w = *detail::g_window;
   if (segment == detail::kWindowSegment && w.bank != nullptr) {
     w.bank[offset] = value;
-    w.Written();
+    w.Written(1);
     return;
   }
   detail::PokeBAnywhere(segment, offset, value);
@@ -73,7 +75,7 @@ inline void PokeW(uint16_t segment, uint16_t offset, uint16_t value) {
   if (segment == detail::kWindowSegment && w.bank != nullptr && offset != 0xFFFF) {
     w.bank[offset] = Lo(value);
     w.bank[offset + 1] = Hi(value);
-    w.Written();
+    w.Written(2);
     return;
   }
   detail::PokeWAnywhere(segment, offset, value);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/inspect/snapshot.h"
+
 namespace pc {
 namespace {
 
@@ -257,6 +259,10 @@ void Speaker::RenderUntil(int64_t t_ns, std::vector<int16_t>* out) {
       if (phase_ >= 1.0) phase_ -= 1.0;
     }
   }
+}
+
+void Speaker::Describe(inspect::Snapshot& snapshot) const {
+  snapshot.speaker = {control_, mode_, divisor_, loaded_, audible()};
 }
 
 }  // namespace pc

@@ -53,17 +53,12 @@ class Speaker : public Device {
   void Attach(Bus& bus) override;
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t v) override;
+  void Describe(inspect::Snapshot& snapshot) const override;
 
   int sample_rate() const { return sample_rate_; }
   // The registers ask for a tone: gate and data on, a count loaded, counter 2 in mode 2 or 3.
   // (A count above the audible range still renders as silence.)
   bool audible() const;
-  // The registers as they stand: port 0x61 bits 0..3, counter 2's mode and divisor (65536 for
-  // a count of 0), and whether a count has been loaded since the last mode command.
-  uint8_t control() const { return control_; }
-  uint8_t counter2_mode() const { return mode_; }
-  uint32_t divisor() const { return divisor_; }
-  bool loaded() const { return loaded_; }
 
  private:
   // What the speaker cone is asked to do.

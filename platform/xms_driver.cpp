@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/inspect/snapshot.h"
 #include "platform/memory.h"
 #include "platform/vga/vga.h"
 
@@ -182,6 +183,16 @@ void XmsDriver::Move(Registers& r) {
     WriteReal(to.at, bytes.data(), length);
   }
   r.ax = 1;
+}
+
+void XmsDriver::Describe(inspect::Snapshot& snapshot) const {
+  inspect::XmsState& out = snapshot.xms;
+  out.installed = installed_;
+  out.total_kib = installed_ ? pool_kib_ : 0;
+  out.free_kib = installed_ ? FreeKib() : 0;
+  out.blocks.clear();
+  for (uint16_t h = 1; h <= kHandles; ++h)
+    if (InUse(h)) out.blocks.push_back({h, static_cast<uint32_t>(handles_[h].bytes.size() / 1024)});
 }
 
 }  // namespace pc

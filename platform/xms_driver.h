@@ -54,14 +54,15 @@ class XmsDriver : public Device {
   // Installs the driver (or not) with `free_kib` KiB of extended memory.
   void Configure(bool installed, uint16_t free_kib);
   bool installed() const { return installed_; }
-  uint32_t pool_kib() const { return pool_kib_; }  // extended memory in all, free or not
-  uint32_t FreeKib() const;
 
   // Device: INT 2Fh, and the entry point while installed.
   std::string_view name() const override { return "XMS driver"; }
   void Attach(Bus& bus) override;
   void Interrupt(uint8_t number, Registers& r) override { Multiplex(r); }
   void FarCall(FarPtr entry, Registers& r) override;
+  // INT 2Fh's functions are words (4300h, 4310h); the control function's are in AH.
+  uint16_t Function(uint8_t interrupt, const Registers& r) const override { return interrupt ? r.ax : Hi(r.ax); }
+  void Describe(inspect::Snapshot& snapshot) const override;
 
   // Test aid: from now on every call of `function` is refused with `error` (0: served again).
   void Refuse(uint8_t function, uint8_t error) { refusals_[function] = error; }
@@ -95,6 +96,7 @@ class XmsDriver : public Device {
   void ForRuns(uint32_t linear, uint32_t n, WindowPart window_part, MemoryByte memory_byte);
   void ReadReal(uint32_t linear, uint8_t* data, uint32_t n);
   void WriteReal(uint32_t linear, const uint8_t* data, uint32_t n);
+  uint32_t FreeKib() const;
 
   Memory& memory_;
   Vga& vga_;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/fonts/rom_fonts.h"
 
@@ -374,7 +375,7 @@ RgbImage RenderPanel(const Snapshot& s, const std::vector<uint8_t>& vram, const 
       if (!counts[p]) continue;
       char buf[24];
       std::snprintf(buf, sizeof buf, " %X:%u", p, counts[p]);
-      if (text.size() + std::string_view(buf).size() > 34) {
+      if (text.size() + std::string_view(buf).size() > 31) {
         line(kText, "%s%s", shown ? "  " : what, text.c_str());
         text.clear();
         if (++shown == 2) break;
@@ -386,23 +387,24 @@ RgbImage RenderPanel(const Snapshot& s, const std::vector<uint8_t>& vram, const 
   };
   ports("out", a.port_writes, a.other_port_writes);
   ports("in ", a.port_reads, a.other_port_reads);
-  {
+  // Calls as "number/function:count" (far calls "function:count"), as many as the line holds.
+  auto calls = [&](const char* what, const std::array<Activity::Call, Activity::kCalls>& list, int kinds,
+                   bool numbered) {
     std::string text;
-    for (int i = 0; i < a.interrupt_kinds && text.size() < 26; ++i) {
-      char buf[24];
-      std::snprintf(buf, sizeof buf, " %02X/%02X:%u", a.interrupts[i].number, a.interrupts[i].function,
-                    a.interrupts[i].count);
+    for (int i = 0; i < kinds; ++i) {
+      char buf[32];
+      if (numbered) {
+        std::snprintf(buf, sizeof buf, " %02X/%02X:%u", list[i].number, list[i].function, list[i].count);
+      } else {
+        std::snprintf(buf, sizeof buf, " %02X:%u", list[i].function, list[i].count);
+      }
+      if (std::strlen(what) + text.size() + std::strlen(buf) > 35) break;
       text += buf;
     }
-    line(kText, "int%s", text.empty() ? " none" : text.c_str());
-    text.clear();
-    for (int i = 0; i < a.far_call_kinds && text.size() < 26; ++i) {
-      char buf[24];
-      std::snprintf(buf, sizeof buf, " %02X:%u", a.far_calls[i].function, a.far_calls[i].count);
-      text += buf;
-    }
-    line(kText, "far calls%s", text.empty() ? " none" : text.c_str());
-  }
+    line(kText, "%s%s", what, text.empty() ? " none" : text.c_str());
+  };
+  calls("int", a.interrupts, a.interrupt_kinds, true);
+  calls("far calls", a.far_calls, a.far_call_kinds, false);
   line(kText, "input %u keys %u motions %u buttons", a.keys, a.mouse_motions, a.mouse_buttons);
   c.Print(rx, kPanelHeight - 10, kDim, "t = %.3f s", static_cast<double>(s.time_ns) / 1e9);
   return c.Take();

@@ -29,64 +29,11 @@ uint32_t VideoState::start_byte() const {
   return 4 * Address(display_start(), AddressShift(*this)) & (Vga::kVramBytes - 1);
 }
 
-void Describe(const Vga& vga, VideoState* out) {
-  out->mode = vga.mode();
-  out->kind = vga.kind();
-  out->width = vga.width();
-  out->height = vga.height();
-  out->timing = vga.timing();
-  out->refresh_hz = vga.refresh_hz();
-  out->dac = vga.dac;
-  out->sequencer = vga.sequencer;
-  out->graphics = vga.graphics;
-  out->crtc = vga.crtc;
-  out->attribute = vga.attribute;
-  out->misc_output = vga.misc_output;
-  out->segment_select = vga.segment_select();
-}
-
-void Describe(const XmsDriver& xms, XmsState* out) {
-  out->installed = xms.installed();
-  out->total_kib = xms.installed() ? xms.pool_kib() : 0;
-  out->free_kib = xms.installed() ? xms.FreeKib() : 0;
-  out->blocks.clear();
-  for (uint16_t h = 1; h <= XmsDriver::kHandles; ++h)
-    if (const std::vector<uint8_t>* block = xms.Block(h)) out->blocks.push_back({h, static_cast<uint32_t>(block->size() / 1024)});
-}
-
-void Describe(const MouseDriver& mouse, MouseState* out) {
-  const MouseDriver::Range range = mouse.range();
-  *out = {mouse.installed(), mouse.in_use(), mouse.x(), mouse.y(), range.x_min, range.x_max,
-          range.y_min, range.y_max, mouse.buttons(), mouse.cursor_shown()};
-}
-
-void Describe(const Memory& memory, KeyboardState* out) {
-  out->head = memory.BdaW(bda::kKbdHead);
-  out->tail = memory.BdaW(bda::kKbdTail);
-  out->keys.clear();
-  // A damaged head or tail (a program may write them) shows an empty buffer, not a loop.
-  const bool in_buffer = out->head >= bda::kKbdBufferStart && out->head < bda::kKbdBufferEnd &&
-                         out->tail >= bda::kKbdBufferStart && out->tail < bda::kKbdBufferEnd;
-  for (uint16_t slot = out->head; in_buffer && slot != out->tail; slot = bda::NextKeySlot(slot))
-    out->keys.push_back({memory.Bda(slot), memory.Bda(static_cast<uint16_t>(slot + 1))});
-}
-
-void Describe(const Speaker& speaker, SpeakerState* out) {
-  out->control = speaker.control();
-  out->mode = speaker.counter2_mode();
-  out->divisor = speaker.divisor();
-  out->loaded = speaker.loaded();
-  out->on = speaker.audible();
-}
-
 Snapshot Take(const Machine& machine) {
   Snapshot s;
   s.time_ns = machine.now_ns();
-  Describe(machine.vga, &s.video);
-  Describe(machine.xms, &s.xms);
-  Describe(machine.mouse, &s.mouse);
-  Describe(machine.memory, &s.keyboard);
-  Describe(machine.speaker, &s.speaker);
+  for (const Device* device : machine.devices()) device->Describe(s);
+  s.activity = machine.frame_activity();
   return s;
 }
 

@@ -1,7 +1,7 @@
 // A snapshot of the emulated PC for a viewer: the card's registers and palette with what their
 // fields mean, the drivers' state, the keyboard buffer, the speaker's tone and what happened
-// since the retrace before. Taking one only reads; video memory stays with the card (the
-// panel reads it beside the snapshot).
+// since the retrace before. Each device fills in its own part (Device::Describe); taking one
+// only reads. Video memory stays with the card (the panel reads it beside the snapshot).
 #pragma once
 
 #include <array>
@@ -9,15 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/inspect/activity.h"
+#include "platform/activity.h"
 #include "platform/vga/vga.h"
 
 namespace pc {
 class Machine;
-class Memory;
-class MouseDriver;
-class Speaker;
-class XmsDriver;
 }  // namespace pc
 
 namespace pc::inspect {
@@ -111,13 +107,8 @@ struct Snapshot {
   Activity activity;  // since the retrace before
 };
 
-// Each part from its device, reading only.
-void Describe(const Vga& vga, VideoState* out);
-void Describe(const XmsDriver& xms, XmsState* out);
-void Describe(const MouseDriver& mouse, MouseState* out);
-void Describe(const Memory& memory, KeyboardState* out);
-void Describe(const Speaker& speaker, SpeakerState* out);
-// The whole machine, with the activity of the frame that ended at the last retrace.
+// The whole machine: every device's part, and the activity of the frame that ended at the last
+// retrace.
 Snapshot Take(const Machine& machine);
 
 // Register names as the card's documentation gives them.

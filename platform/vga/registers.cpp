@@ -1,6 +1,8 @@
 // The adapter's registers through its ports (the port map is in vga.h).
 #include "platform/vga/vga.h"
 
+#include "platform/inspect/snapshot.h"
+
 namespace pc {
 
 uint32_t Crtc::DisplayStart() const {
@@ -113,6 +115,23 @@ uint8_t Vga::ReadPort(uint16_t port, int64_t now_ns) {
     }
     default: return 0xFF;
   }
+}
+
+void Vga::Describe(inspect::Snapshot& snapshot) const {
+  inspect::VideoState& out = snapshot.video;
+  out.mode = mode();
+  out.kind = kind();
+  out.width = width();
+  out.height = height();
+  out.timing = timing();
+  out.refresh_hz = refresh_hz();
+  out.dac = dac;
+  out.sequencer = sequencer;
+  out.graphics = graphics;
+  out.crtc = crtc;
+  out.attribute = attribute;
+  out.misc_output = misc_output;
+  out.segment_select = segment_select();
 }
 
 }  // namespace pc

@@ -118,6 +118,7 @@ class Vga : public Device {
 
   // Device: every read is a poll of the beam.
   std::string_view name() const override { return "VGA"; }
+  void Describe(inspect::Snapshot& snapshot) const override;
   void Attach(Bus& bus) override;
   uint8_t In(uint16_t port) override { return ReadPort(port, bus_->Now()); }
   void Out(uint16_t port, uint8_t v) override { WritePort(port, v); }

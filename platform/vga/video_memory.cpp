@@ -42,6 +42,7 @@ VideoMemory::VideoMemory(const Sequencer& sequencer, const GraphicsController& g
     : sequencer_(sequencer), graphics_(graphics), bytes_(kBytes, 0) {
   chained_.changed = &changed_;
   chained_.idle_polls = &g_no_spin;
+  chained_.bytes_written = &bytes_written_;
   Remap();
 }
 
@@ -102,6 +103,7 @@ void VideoMemory::WriteW(uint16_t offset, uint16_t v) {
     bytes_[a] = static_cast<uint8_t>(v & 0xFF);
     bytes_[a + 1] = static_cast<uint8_t>(v >> 8);
     changed_ = true;
+    bytes_written_ += 2;
     return;
   }
   Write(offset, static_cast<uint8_t>(v & 0xFF));
@@ -109,6 +111,7 @@ void VideoMemory::WriteW(uint16_t offset, uint16_t v) {
 }
 
 void VideoMemory::Write(uint16_t offset, uint8_t v) {
+  ++bytes_written_;
   if (chain4()) {
     bytes_[(uint32_t{write_bank()} << 16) | offset] = v;
     changed_ = true;
@@ -181,6 +184,7 @@ void VideoMemory::WriteBlock(uint16_t offset, const uint8_t* data, uint32_t n) {
   if (chain4()) {
     std::memcpy(&bytes_[(uint32_t{write_bank()} << 16) | offset], data, n);
     changed_ = true;
+    bytes_written_ += n;
     return;
   }
   for (uint32_t i = 0; i < n; ++i) Write(static_cast<uint16_t>(offset + i), data[i]);
@@ -199,6 +203,7 @@ void VideoMemory::Mark(uint32_t first, uint32_t count) {
 
 void VideoMemory::FillW(uint16_t offset, uint16_t v, uint32_t count) {
   const uint8_t lo = static_cast<uint8_t>(v & 0xFF), hi = static_cast<uint8_t>(v >> 8);
+  if (chain4() || PlainPlaneWrite()) bytes_written_ += 2 * count;  // the other writes count themselves
   if (chain4()) {
     uint8_t* p = &bytes_[(uint32_t{write_bank()} << 16) | offset];
     if (lo == hi) {

@@ -81,6 +81,8 @@ class VideoMemory {
 
   // --- direct access ---
   const std::vector<uint8_t>& bytes() const { return bytes_; }
+  // Bytes the CPU has written through the window, every way (the inline chained writes too).
+  uint64_t bytes_written() const { return bytes_written_; }
   // For tests: video memory written around the window. Everything is marked changed; hold
   // the span no longer than until the next picture.
   std::span<uint8_t> Edit() {
@@ -110,6 +112,7 @@ class VideoMemory {
   std::array<uint8_t, 4> latch_{};
   uint8_t segment_select_ = 0;
   detail::ChainedWindow chained_;
+  uint64_t bytes_written_ = 0;
   bool changed_ = true;
   bool complete_ = false;
   bool planar_ = false;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -307,6 +308,119 @@ TEST(InspectRun, FramesStayTheSameAndEachInspectionIsOfTheRetraceShownAtItsTime)
   };
   EXPECT_EQ(be32(16), 640u + pc::inspect::kPanelWidth);
   EXPECT_EQ(be32(20), 480u);
+}
+
+// A host that keeps the activity the machine hands over at each retrace.
+class ActivityHost final : public pc::Host {
+ public:
+  std::vector<pc::Activity> frames;
+  int64_t NextEventNs(int64_t) const override { return INT64_MAX; }
+  void Poll(pc::Machine&) override {}
+  void Retrace(pc::Machine& m, int64_t) override { frames.push_back(m.frame_activity()); }
+};
+
+uint32_t CallCount(const std::array<pc::Activity::Call, pc::Activity::kCalls>& calls, int kinds, uint8_t number,
+                   uint16_t function) {
+  for (int i = 0; i < kinds; ++i)
+    if (calls[i].number == number && calls[i].function == function) return calls[i].count;
+  return 0;
+}
+
+// A loop that does the same each frame, paced by the retrace: every frame's counts are its own.
+TEST(InspectActivity, EachRetraceHandsOverTheFrameThatEndedThere) {
+  ActivityHost host;
+  pc::MachineConfig config;
+  config.host = &host;
+  pc::Machine m(config);
+  SetMode(0x13);
+  pc::Out(0x3CD, 0x11);  // before the first retrace: not in the frames looked at
+  auto wait_retrace = [] {
+    while (pc::In(0x3DA) & 8) {
+    }
+    while (!(pc::In(0x3DA) & 8)) {
+    }
+  };
+  wait_retrace();
+  constexpr int kFrames = 5;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    pc::Out(0x3C8, 5);
+    for (uint8_t c : {10, 20, 30}) pc::Out(0x3C9, c);
+    for (uint16_t i = 0; i < 100; ++i) pc::PokeB(0xA000, i, 1);  // the chained window's own path
+    pc::FillW(0xA000, 1000, 0, 50);
+    pc::Registers r{};
+    r.ax = 0x0F00;  // the mode
+    pc::Interrupt(0x10, r);
+    r.ax = 0x0003;  // the mouse
+    pc::Interrupt(0x33, r);
+    r.ax = 0x0800;  // XMS free memory
+    pc::FarCall(pc::XmsDriver::kEntry, r);
+    m.PushKey('k', 0x25);
+    m.MouseMotion(1, 1);
+    pc::PeekW(0x40, 0x1A);  // the BIOS keyboard head: read, not counted as a port
+    wait_retrace();
+  }
+  ASSERT_GE(host.frames.size(), static_cast<size_t>(kFrames + 1));
+  // The frames after the first wait, each from one retrace to the next.
+  for (size_t f = host.frames.size() - kFrames; f < host.frames.size(); ++f) {
+    const pc::Activity& a = host.frames[f];
+    SCOPED_TRACE(f);
+    EXPECT_EQ(a.port_writes[0x3C8], 1u);
+    EXPECT_EQ(a.port_writes[0x3C9], 3u);
+    EXPECT_EQ(a.port_writes[0x3CD], 0u);
+    EXPECT_GT(a.port_reads[0x3DA], 2u);
+    EXPECT_EQ(a.window_bytes, 200u);
+    EXPECT_GE(a.retrace_waits, 1u);
+    EXPECT_EQ(a.interrupt_kinds, 2);
+    EXPECT_EQ(CallCount(a.interrupts, a.interrupt_kinds, 0x10, 0x0F), 1u);
+    EXPECT_EQ(CallCount(a.interrupts, a.interrupt_kinds, 0x33, 0x0003), 1u);
+    EXPECT_EQ(CallCount(a.far_calls, a.far_call_kinds, 0, 0x08), 1u);
+    EXPECT_EQ(a.keys, 1u);
+    EXPECT_EQ(a.mouse_motions, 1u);
+  }
+  // The snapshot takes the frame that ended last.
+  EXPECT_EQ(pc::inspect::Take(m).activity.port_writes[0x3C9], 3u);
+}
+
+// The card counts what reaches video memory through the window by every path: a byte, a
+// word, a fill, planar writes, an XMS move.
+TEST(InspectActivity, WindowBytesAreCountedOnEveryPath) {
+  MachineFixture pc_;
+  pc::Machine& m = pc_.machine();
+  auto written = [&] { return m.vga.video_memory().bytes_written(); };
+  struct Case {
+    const char* what;
+    uint8_t mode;
+    std::function<void()> write;
+    uint64_t bytes;
+  };
+  const Case cases[] = {
+      {"chained bytes", 0x13, [] { for (uint16_t i = 0; i < 7; ++i) pc::PokeB(0xA000, i, 1); }, 7},
+      {"chained words", 0x13, [] { pc::PokeW(0xA000, 10, 0x0102); }, 2},
+      {"chained fill", 0x13, [] { pc::FillW(0xA000, 0, 0, 300); }, 600},
+      {"planar byte", 0x12, [] { pc::PokeB(0xA000, 5, 0xFF); }, 1},
+      {"planar fill", 0x12, [] { pc::FillW(0xA000, 0, 0, 40); }, 80},
+      {"XMS move into the window", 0x13,
+       [] {
+         const pc::Registers block = Xms(0x09, 1);
+         // length, source handle and offset, destination handle 0 at A000:0000
+         const uint8_t record[16] = {0x00, 0x02, 0, 0, static_cast<uint8_t>(block.dx), 0, 0, 0, 0, 0, 0, 0,
+                                     0x00, 0x00, 0x00, 0xA0};
+         for (int i = 0; i < 16; ++i) pc::PokeB(0x2000, static_cast<uint16_t>(i), record[i]);
+         pc::Registers r{};
+         r.ax = 0x0B00;
+         r.ds = 0x2000;
+         r.si = 0;
+         pc::FarCall(pc::XmsDriver::kEntry, r);
+         ASSERT_EQ(r.ax, 1);
+       },
+       512},
+  };
+  for (const Case& c : cases) {
+    SetMode(c.mode);
+    const uint64_t before = written();
+    c.write();
+    EXPECT_EQ(written() - before, c.bytes) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,19 +1,11 @@
-// What the program did between two vertical retraces, counted where the machine dispatches:
-// a few increments per access, and one clear per retrace.
+// What the program did between two vertical retraces, counted where the machine dispatches (a
+// few increments per access, one clear per retrace) for the inspector to show.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "platform/pc.h"
-
-namespace pc::inspect {
-
-// The function of a software interrupt as its service reads it: AX for the mouse driver and the
-// multiplex interrupt, whose functions are words, AH for the others.
-constexpr uint16_t ServiceFunction(uint8_t number, const Registers& r) {
-  return number == 0x33 || number == 0x2F ? r.ax : Hi(r.ax);
-}
+namespace pc {
 
 struct Activity {
   // Ports 0x000..0x3FF, the ones a PC decodes; the rest are counted together.
@@ -23,7 +15,7 @@ struct Activity {
 
   struct Call {
     uint8_t number = 0;     // interrupt number (0 for a far call)
-    uint16_t function = 0;  // the function as the service reads it (AH, or AX for INT 33h/2Fh)
+    uint16_t function = 0;  // as the device reads it (Device::Function)
     uint32_t count = 0;
   };
 
@@ -80,4 +72,4 @@ struct Activity {
   }
 };
 
-}  // namespace pc::inspect
+}  // namespace pc
