@@ -70,7 +70,7 @@ void InspectSink::Present(const Frame& frame, uint64_t, int64_t t_ns, SinkErrors
     pending_.erase(pending_.begin());
   }
   held_.reset();
-  if (!pending_.empty() && machine_->vga.NextRetraceNs(t_ns) > pending_.front().time_ns) held_ = Now(frame);
+  if (!pending_.empty() && machine_->vga.NextRetraceNs(t_ns - start_ns_) + start_ns_ > pending_.front().time_ns) held_ = Now(frame);
 }
 
 void InspectSink::Finish(const Frame& last, int64_t end_ns, SinkErrors* errors) {

@@ -20,7 +20,11 @@ bool WriteInspection(const std::string& path, const inspect::Snapshot& snapshot,
 class InspectSink final : public FrameSink {
  public:
   explicit InspectSink(std::vector<Shot> inspects);
-  void Attach(const Machine* machine) { machine_ = machine; }
+  // `start_ns`: the run's time when the machine started (the launcher runs one after another).
+  void Attach(const Machine* machine, int64_t start_ns = 0) {
+    machine_ = machine;
+    start_ns_ = start_ns;
+  }
 
   bool wanted() const override { return machine_ != nullptr && !pending_.empty(); }
   void Present(const Frame& frame, uint64_t serial, int64_t t_ns, SinkErrors* errors) override;
@@ -37,6 +41,7 @@ class InspectSink final : public FrameSink {
   void Write(const Shot& inspect, const State& state, SinkErrors* errors);
 
   const Machine* machine_ = nullptr;
+  int64_t start_ns_ = 0;
   std::vector<Shot> pending_;  // sorted by time
   // The machine at the last retrace, kept only when the next one comes after the next
   // inspection's time (the copy of video memory is not made every frame).

@@ -169,7 +169,7 @@ bool Session::Open(std::string* error) {
 
 void Session::Attach(Machine* machine) {
   machine_ = machine;
-  if (inspect_) inspect_->Attach(machine);
+  if (inspect_) inspect_->Attach(machine, start_ns_);
   if (inspector_) inspector_->Attach(machine);
   if (machine) machine->clock.SetPace(kPaces[pace_].numerator, kPaces[pace_].denominator);  // as chosen before
   last_pump_ns_ = -1;  // its host clock starts again too
