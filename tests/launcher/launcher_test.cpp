@@ -133,6 +133,16 @@ TEST(Launcher, AScriptPicksAProgramAndTheMenuComesBackWithItChosen) {
   EXPECT_TRUE(ReadPng(dir + "/maze.png") == ReadPng(dir + "/alone.png"))
       << "maze from the menu shows at 2 s of its own what it shows alone";
 
+  // So does an inspection of a moving picture: starburst, started at 1 s, at 0.37 s of its own.
+  WriteFile(dir + "/burst.txt", "0.5 key s\n1.0 key Enter\n");
+  const auto burst = RunProgram("vgademos", {"--headless", "--script", dir + "/burst.txt", "--until", "1.5",
+                                             "--inspect", "1.37=" + dir + "/burst-visit.json"});
+  ASSERT_EQ(burst.exit_code, 0) << burst.err;
+  const auto burst_alone = RunProgram("starburst", {"--headless", "--until", "0.5", "--inspect",
+                                                    "0.37=" + dir + "/burst-alone.json"});
+  ASSERT_EQ(burst_alone.exit_code, 0) << burst_alone.err;
+  EXPECT_EQ(testing_support::ReadFile(dir + "/burst-visit.json"), testing_support::ReadFile(dir + "/burst-alone.json"));
+
   // The run ends at the menu's Esc, before --until.
   const auto ends = RunProgram("vgademos", {"--headless", "--script", dir + "/pick.txt", "--until", "60",
                                             "--shot", "5.5=" + dir + "/late.png"});
