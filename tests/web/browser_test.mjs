@@ -275,6 +275,10 @@ async function measure(browser, page, url, shown, what) {
   await page.goto(url);
   await page.until(`${shown} > 35`, 20000, what);
   await sleep(2000);
+  await page.send('Performance.enable');
+  // The page's main thread alone: its busy time (TaskDuration) by the browser's own count.
+  const busy = async () => (await page.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const busyBefore = await busy();
   const start = cpuOfTree(browser.child.pid);
   const wakeupsBefore = rendererWakeups(browser.child.pid);
   const framesBefore = await page.evaluate(shown);
@@ -282,8 +286,10 @@ async function measure(browser, page, url, shown, what) {
   const used = cpuOfTree(browser.child.pid) - start;
   const wakeups = rendererWakeups(browser.child.pid) - wakeupsBefore;
   const frames = (await page.evaluate(shown)) - framesBefore;
+  const mainThread = (await busy()) - busyBefore;
   await page.goto('about:blank');
-  return { cpu: 100 * used / cpuSeconds, rate: frames / cpuSeconds, wakeups: wakeups / cpuSeconds };
+  return { cpu: 100 * used / cpuSeconds, rate: frames / cpuSeconds, wakeups: wakeups / cpuSeconds,
+    main: 100 * mainThread / cpuSeconds };
 }
 
 // starburst's page and the bare page in turns, twice each: the host's other work moves both.
@@ -293,8 +299,9 @@ async function cpu(browser, page, base) {
     const bare = await measure(browser, page, barePage, 'window.frames', 'the bare page to paint');
     console.log(`headless Chromium, ${cpuSeconds} s each, all browser processes: starburst ` +
       `${program.cpu.toFixed(1)} % of one core (${program.rate.toFixed(1)} pictures, ${program.wakeups.toFixed(0)} ` +
-      `wake-ups of the page's thread a second), bare canvas ${bare.cpu.toFixed(1)} % (${bare.rate.toFixed(1)} paints, ` +
-      `${bare.wakeups.toFixed(0)} wake-ups a second): ${(program.cpu / bare.cpu).toFixed(2)} times`);
+      `wake-ups of the pages' threads a second; the page's main thread busy ${program.main.toFixed(1)} %), bare canvas ` +
+      `${bare.cpu.toFixed(1)} % (${bare.rate.toFixed(1)} paints, ${bare.wakeups.toFixed(0)} wake-ups a second; ` +
+      `main thread ${bare.main.toFixed(1)} %): ${(program.cpu / bare.cpu).toFixed(2)} times`);
   }
 }
 
