@@ -24,9 +24,11 @@ std::string PaceText(int pace) {
 }
 
 void InspectorPanel::Draw() {
-  panel_ = inspect::RenderPanel(inspect::Take(*machine_), machine_->vga.vram(), view_);
+  if (!window_.ShowInspector(*machine_)) {
+    panel_ = inspect::RenderPanel(inspect::Take(*machine_), machine_->vga.vram(), view_);
+    window_.ShowPanel(&panel_);
+  }
   drawn_at_ns_ = SteadyNs();
-  window_.ShowPanel(&panel_);
 }
 
 void InspectorPanel::Toggle() {

@@ -60,6 +60,9 @@ foreach(program ${web_programs})
   # SHELL: keeps this --pre-js from being merged away with the one above.
   target_link_options(${program} PRIVATE "SHELL:--pre-js ${about}")
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${about})
+  # The inspector beside the canvas.
+  target_link_options(${program} PRIVATE "SHELL:--pre-js ${VGADEMOS_WEB_DIR}/inspector.js")
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${VGADEMOS_WEB_DIR}/inspector.js)
 
   set(seconds ${VGADEMOS_WEB_STILL_SECONDS_default})
   if(DEFINED VGADEMOS_WEB_STILL_SECONDS_${program})

@@ -12,13 +12,18 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/frame.h"
+#include "platform/frontend/inspector_view.h"
 #include "platform/frontend/keymap.h"
 #include "platform/frontend/web_keys.h"
 #include "platform/frontend/window.h"
+#include "platform/inspect/json.h"
+#include "platform/inspect/panel.h"
+#include "platform/machine.h"
 
 // clang-format off
 EM_JS(void, web_open, (const char* title, int sample_rate), {
@@ -50,13 +55,29 @@ EM_JS(int, web_queued_audio, (), {
 EM_JS(void, web_set_status, (const char* status), {
   Module.vgaPage.setStatus(UTF8ToString(status));
 });
+// The page's inspector (web/inspector.js): the snapshot as its JSON, the pages of video memory
+// as a JSON list of their names, sizes and marks, and their RGBA pixels one after another.
+EM_JS(void, web_inspector_show, (const char* snapshot, const char* pages, const uint8_t* rgba), {
+  Module.vgaInspector.show(UTF8ToString(snapshot), UTF8ToString(pages), rgba);
+});
+EM_JS(void, web_inspector_close, (), {
+  Module.vgaInspector.close();
+});
 // clang-format on
 
 namespace pc::frontend {
 namespace {
 
 // Kinds of input, as frontend.js numbers them.
-enum InputType { kInputKey = 1, kInputMotion = 2, kInputButton = 3, kInputQuit = 4, kInputPause = 5 };
+enum InputType {
+  kInputKey = 1,
+  kInputMotion = 2,
+  kInputButton = 3,
+  kInputQuit = 4,
+  kInputPause = 5,
+  kInputInspector = 6,  // an InspectorCommand (the page's inspector buttons and keys)
+  kInputPace = 7,       // a pace by its number in kPaces
+};
 // Modifier bits of a key event, as frontend.js sets them.
 constexpr int kDomShift = 1, kDomCtrl = 2, kDomAlt = 4, kDomCapsLock = 8, kDomNumLock = 16;
 
@@ -67,6 +88,16 @@ int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+// RGBA in memory order, as the canvas takes it (wasm is little-endian).
+void ToRgba(const Frame& frame, uint32_t* out) {
+  std::array<uint32_t, 256> colour;
+  for (size_t i = 0; i < colour.size(); ++i) {
+    colour[i] = uint32_t{Expand6(frame.palette[3 * i])} | uint32_t{Expand6(frame.palette[3 * i + 1])} << 8 |
+                uint32_t{Expand6(frame.palette[3 * i + 2])} << 16 | 0xFF000000u;
+  }
+  for (size_t i = 0; i < frame.pixels.size(); ++i) out[i] = colour[frame.pixels[i]];
 }
 
 unsigned ModifiersOf(int dom) {
@@ -125,6 +156,34 @@ class WebWindow final : public Window {
 
   void SetStatus(const std::string& status) override { web_set_status(status.c_str()); }
 
+  // --- The page's inspector: the snapshot and the page pictures handed to inspector.js at the
+  // moments the window's panel would be drawn (a few times a second, and at each retrace
+  // stepped to), so the page never reads the machine behind the session's back.
+  bool ShowInspector(const Machine& machine) override {
+    const inspect::Snapshot snapshot = inspect::Take(machine);
+    const std::string json = inspect::ToJson(snapshot);
+    const std::vector<inspect::PagePicture> pages = inspect::Pages(snapshot.video, machine.vga.vram());
+    std::string list = "[";
+    size_t pixels = 0;
+    for (const inspect::PagePicture& page : pages) pixels += page.picture.pixels.size();
+    page_rgba_.resize(pixels);
+    pixels = 0;
+    for (const inspect::PagePicture& page : pages) {
+      const Frame& p = page.picture;
+      list += (list.size() > 1 ? ", " : "") + std::string("{\"name\": \"") + page.name + "\", \"width\": " +
+              std::to_string(p.width) + ", \"height\": " + std::to_string(p.height) +
+              ", \"shown\": " + (page.shown ? "true" : "false") + ", \"draw\": " + (page.draw ? "true" : "false") + "}";
+      ToRgba(p, page_rgba_.data() + pixels);
+      pixels += p.pixels.size();
+    }
+    list += "]";
+    web_inspector_show(json.c_str(), list.c_str(), reinterpret_cast<const uint8_t*>(page_rgba_.data()));
+    return true;
+  }
+  void ShowPanel(const inspect::RgbImage* panel) override {
+    if (panel == nullptr) web_inspector_close();
+  }
+
  private:
   // The picture shown last goes on the canvas, if it is not there yet: the palette is applied
   // only to the pictures painted (one a displayed frame, of the VGA's 70), into the pixels the
@@ -133,15 +192,8 @@ class WebWindow final : public Window {
     if (!unpainted_) return;
     unpainted_ = false;
     const Frame& frame = shown_;
-    std::array<uint32_t, 256> colour;
-    for (size_t i = 0; i < colour.size(); ++i) {
-      // RGBA in memory order, as the canvas takes it (wasm is little-endian).
-      colour[i] = uint32_t{Expand6(frame.palette[3 * i])} |
-                  uint32_t{Expand6(frame.palette[3 * i + 1])} << 8 |
-                  uint32_t{Expand6(frame.palette[3 * i + 2])} << 16 | 0xFF000000u;
-    }
     rgba_.resize(frame.pixels.size());
-    for (size_t i = 0; i < rgba_.size(); ++i) rgba_[i] = colour[frame.pixels[i]];
+    ToRgba(frame, rgba_.data());
     web_paint(reinterpret_cast<const uint8_t*>(rgba_.data()), frame.width, frame.height, pictures_);
     pictures_ = 0;
   }
@@ -190,6 +242,19 @@ class WebWindow final : public Window {
           sink.TogglePause();
           delivered = true;
           break;
+        case kInputInspector:
+          if (e[1] >= static_cast<int>(InspectorCommand::kToggle) && e[1] <= static_cast<int>(InspectorCommand::kFaster)) {
+            sink.Inspector(static_cast<InspectorCommand>(e[1]));
+            delivered = true;
+          }
+          break;
+        case kInputPace:
+          // Down to the slowest pace, then up to the one asked for.
+          if (e[1] < 0 || e[1] >= static_cast<int>(std::size(kPaces))) break;
+          for (size_t i = 1; i < std::size(kPaces); ++i) sink.Inspector(InspectorCommand::kSlower);
+          for (int i = 0; i < e[1]; ++i) sink.Inspector(InspectorCommand::kFaster);
+          delivered = true;
+          break;
         default:
           break;
       }
@@ -201,6 +266,7 @@ class WebWindow final : public Window {
   bool unpainted_ = false;
   int pictures_ = 0;  // new pictures presented since the last paint
   std::vector<uint32_t> rgba_;
+  std::vector<uint32_t> page_rgba_;  // the inspector's pages, one after another
   int64_t last_yield_ns_ = 0;
   bool mouse_wanted_ = false;
 };

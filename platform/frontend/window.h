@@ -8,6 +8,9 @@
 
 #include "platform/frame.h"
 
+namespace pc {
+class Machine;
+}  // namespace pc
 namespace pc::inspect {
 struct RgbImage;
 }  // namespace pc::inspect
@@ -78,6 +81,10 @@ class Window {
   // The inspector panel beside the picture, which keeps its size (the window widens); null
   // takes it away. The window draws from it until the next call.
   virtual void ShowPanel(const inspect::RgbImage* panel) {}
+  // A window that shows the inspector its own way (the browser's page, in HTML) reads the
+  // machine here each time the panel would be drawn again and returns true; no panel is drawn
+  // for it then. ShowPanel(nullptr) still says the inspector was closed.
+  virtual bool ShowInspector(const Machine& machine) { return false; }
 };
 
 // Opens the window (and audio device): SDL's, or the page's canvas in the browser build. On

@@ -10,8 +10,8 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'n
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { Chromium, decodePng, sleep } from './chromium.mjs';
-import { serve } from './serve.mjs';
+import { check, expect, inBrowser, summary } from './checks.mjs';
+import { decodePng, sleep } from './chromium.mjs';
 
 const [site, bin, ...rest] = process.argv.slice(2);
 if (!site || !bin) {
@@ -69,21 +69,6 @@ function expectSamePicture(screenshot, frame, other = null) {
       `the picture is nearly the one before the key (${otherCount} pixels differ)`);
   }
 }
-
-const results = [];
-async function check(name, body) {
-  try {
-    await body();
-    results.push(true);
-    console.log(`ok: ${name}`);
-  } catch (e) {
-    results.push(false);
-    console.log(`FAILED: ${name}: ${e.message}`);
-  }
-}
-const expect = (condition, message) => {
-  if (!condition) throw new Error(message);
-};
 
 const framesShown = 'window.Module && Module.vgaPage && Module.vgaPage.frames';
 
@@ -305,28 +290,17 @@ async function cpu(browser, page, base) {
   }
 }
 
-let browser = null;
-let server = null;
 try {
-  server = await serve(site, 0);
-  const base = `http://127.0.0.1:${server.address().port}`;
-  browser = await Chromium.launch();
-  if (cpuSeconds) {
-    await cpu(browser, await browser.newPage(), base);
-  } else {
-    await starburst(await browser.newPage(), base);
-    await maze(await browser.newPage(), base);
-    await largePage(await browser.newPage(), base);
-    const failed = results.filter((ok) => !ok).length;
-    console.log(`browser: ${results.length - failed} passed, ${failed} failed`);
-    process.exitCode = failed ? 1 : 0;
-  }
-} catch (e) {
-  console.log(`FAILED: ${e.message}`);
-  if (browser) console.log(browser.stderr.split('\n').slice(-5).join('\n'));
-  process.exitCode = 1;
+  await inBrowser(site, {}, async (browser, base) => {
+    if (cpuSeconds) {
+      await cpu(browser, await browser.newPage(), base);
+    } else {
+      await starburst(await browser.newPage(), base);
+      await maze(await browser.newPage(), base);
+      await largePage(await browser.newPage(), base);
+      summary('browser');
+    }
+  });
 } finally {
-  if (browser) await browser.close();
-  if (server) server.close();
   rmSync(work, { recursive: true, force: true });
 }

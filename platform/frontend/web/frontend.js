@@ -64,7 +64,9 @@ Module.vgaPage = (() => {
   // --- what the page says: the program's keys, the page's own, and F1 over the picture ----------
   const all = (selector) => document.querySelectorAll(selector);
   const pageKeys = () => 'F1 shows the keys over the picture; Alt+Enter or the Fullscreen button ' +
-    'shows the picture on the whole screen; Pause freezes the emulated PC until pressed again' +
+    'shows the picture on the whole screen; Pause freezes the emulated PC until pressed again; ' +
+    'the Inspector button shows the machine beside the picture, Ctrl+F7 steps one retrace, ' +
+    'Ctrl+F8 and Ctrl+F9 slow the clock down and speed it up' +
     (mouseWanted ? '; a click on the picture gives the program the mouse, Esc takes it back.' : '.');
   const kMouseNote = 'While the program has the mouse, the browser takes the first Esc to give ' +
     'the mouse back; a second Esc reaches the program.';
@@ -199,6 +201,8 @@ Module.vgaPage = (() => {
     startAudio,
     // The page's Stop button: the window was closed.
     quit() { push({ type: 4, a: 0, b: 0 }); },
+    // Input of another kind for the machine (the inspector's buttons: inspector.js).
+    send(type, a) { push({ type, a, b: 0 }); },
     ended() {
       running = false;
       inputs.length = 0;
