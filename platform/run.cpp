@@ -15,6 +15,7 @@
 #include "platform/frontend/options.h"
 #include "platform/frontend/script.h"
 #include "platform/frontend/session.h"
+#include "platform/frontend/temp_file.h"
 #include "platform/frontend/window.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
@@ -27,6 +28,7 @@ namespace {
 // second one, while they are being finished, changes nothing: the handler stays in place.
 void OnSignal(int signal) {
   if (!frontend::Session::interrupted) frontend::Session::interrupted = signal;
+  frontend::UnblockStreamOutputs();  // a write waiting for a reader that never reads
 }
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,21 @@ Target TargetOf(const std::string& path) {
   if (S_ISREG(st.st_mode)) return Target::kRegular;
   if (S_ISDIR(st.st_mode)) return Target::kDirectory;
   return Target::kStream;
+}
+
+// The FIFOs and pipes opened as outputs, as descriptor + 1 (0: a free slot). A closed one's
+// number may be reused: UnblockStreamOutputs looks again at what it is.
+constexpr int kMaxStreams = 16;
+std::atomic<int> g_streams[kMaxStreams];
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void RememberStream(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+  for (std::atomic<int>& slot : g_streams) {
+    int expected = 0;
+    if (slot.load() == fd + 1 || slot.compare_exchange_strong(expected, fd + 1)) return;
+  }
 }
 
 int CreateTempFileBeside(const std::string& path, std::string* temp_path, std::string* error) {
@@ -56,6 +72,7 @@ int OpenOutputFile(const std::string& path, std::string* temp_path, std::string*
       }
       // Opened: the writes that follow wait for the reader as usual.
       if (fd >= 0 && !wait) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      if (fd >= 0) RememberStream(fd);
       return fd;
     }
     case Target::kNew:
@@ -63,6 +80,16 @@ int OpenOutputFile(const std::string& path, std::string* temp_path, std::string*
       break;
   }
   return CreateTempFileBeside(path, temp_path, error);
+}
+
+void UnblockStreamOutputs() {
+  for (std::atomic<int>& slot : g_streams) {
+    const int fd = slot.load() - 1;
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) continue;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  }
 }
 
 bool CheckOutputPath(const std::string& path, std::string* error) {

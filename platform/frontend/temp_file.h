@@ -18,6 +18,11 @@ enum class FifoOpen { kWaitForReader, kFailWithoutReader };
 int OpenOutputFile(const std::string& path, std::string* temp_path, std::string* error,
                    FifoOpen fifo = FifoOpen::kWaitForReader);
 
+// For the handler of a signal that ends the run (async-signal-safe): the FIFOs and pipes opened
+// as outputs stop waiting for their readers, so a write blocked on a reader that never reads
+// returns (and fails) instead of holding the run for ever.
+void UnblockStreamOutputs();
+
 // Whether OpenOutputFile would succeed, without leaving anything behind or blocking on a FIFO.
 bool CheckOutputPath(const std::string& path, std::string* error);
 

@@ -257,6 +257,44 @@ TEST(ProgramEndings, AWaitForInputThatCannotComeEndsTheRunWithCode3) {
   }
 }
 
+// A reader that opens a FIFO and never reads: once its buffer is full the recording's write
+// waits; a signal still ends the run, with the other outputs finished.
+TEST(ProgramEndings, ASignalEndsAWriteToAFifoWhoseReaderNeverReads) {
+  struct Case {
+    const char* program;
+    const char* option;
+    int signal;
+  };
+  const Case cases[] = {{"starburst", "--record", SIGINT}, {"fireworks", "--audio", SIGTERM}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.option);
+    const std::string dir = TempDir("run" + std::to_string(++n));
+    ASSERT_EQ(mkfifo((dir + "/f").c_str(), 0644), 0);
+    const int reader = open((dir + "/f").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const std::string other = std::string(c.option) == "--record" ? "--audio" : "--record";
+    const std::string other_file = other == "--audio" ? "a.wav" : "a.gif";
+    const pid_t pid = Start(c.program, {"--headless", "--capture", "frames", c.option, "f", other, other_file}, dir);
+    ASSERT_TRUE(AwaitFile(dir + "/frames/000002.png"));
+    // Blocked once the 64 KiB a pipe holds are full.
+    const std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
+    bool blocked = false;
+    for (int i = 0; i < 1000 && !blocked; ++i) {
+      blocked = ReadFile(wchan).find("pipe_write") != std::string::npos;
+      if (!blocked) usleep(10'000);
+    }
+    EXPECT_TRUE(blocked) << "the write never waited";
+    kill(pid, c.signal);
+    const Ending end = WaitAtMost20s(pid);
+    close(reader);
+    ASSERT_TRUE(end.exited) << "killed by signal " << end.code;
+    EXPECT_EQ(end.code, 128 + c.signal);
+    if (other == "--audio") ExpectFinishedWav(dir + "/" + other_file); else ExpectFinishedGif(dir + "/" + other_file);
+    ExpectNoTemporaryFiles(dir);
+  }
+}
+
 TEST(ProgramEndings, AClosedStandardOutputOrErrorLosesNoRecording) {
   const std::string scripts = TempDir("scripts");
   WriteFile(scripts + "/quit", "1 quit\n");
