@@ -65,6 +65,11 @@ class Device {
   // WriteChanges says it only prepares a read.
   virtual uint8_t In(uint16_t port) { return 0xFF; }
   virtual void Out(uint16_t port, uint8_t v) {}
+  // A 16-bit write to two ports both claimed by the device: low byte first.
+  virtual void OutW(uint16_t port, uint16_t v) {
+    Out(port, Lo(v));
+    Out(static_cast<uint16_t>(port + 1), Hi(v));
+  }
   virtual Watch ReadWatch(uint16_t port) const { return kWatchAll; }
   virtual bool WriteChanges(uint16_t port, uint8_t v) const { return true; }
 

@@ -112,6 +112,19 @@ void Machine::Out(uint16_t port, uint8_t v) {
   if (device) device->Out(port, v);
 }
 
+void Machine::OutW(uint16_t port, uint16_t v) {
+  const auto next = static_cast<uint16_t>(port + 1);
+  Device* const low = ports_[port];
+  Device* const high = ports_[next];
+  activity_->PortWrite(port);
+  activity_->PortWrite(next);
+  if (!low || low->WriteChanges(port, Lo(v)) || !high || high->WriteChanges(next, Hi(v))) Touch();
+  if (port_trace) port_trace->push_back({port, v, true});  // one entry for the word
+  if (low != nullptr && low == high) return low->OutW(port, v);  // an index and its data
+  if (low) low->Out(port, Lo(v));
+  if (high) high->Out(next, Hi(v));
+}
+
 uint8_t Machine::PeekB(uint32_t linear) {
   linear &= 0xFFFFF;
   if (InWindow(linear)) return vga.video_memory().Read(static_cast<uint16_t>(linear - layout::kVideoWindow));
@@ -128,6 +141,11 @@ void Machine::PokeB(uint32_t linear, uint8_t v) {
   }
   memory.Write(linear, v);
   vga.SystemMemoryWritten(linear);
+}
+
+void Machine::PokeWindowB(uint16_t offset, uint8_t v) {
+  Touch();
+  vga.video_memory().Write(offset, v);
 }
 
 void Machine::PokeWindowW(uint16_t offset, uint16_t v) {
@@ -270,22 +288,16 @@ uint16_t InW(uint16_t port) {
   return Word(In(static_cast<uint16_t>(port + 1)), lo);
 }
 void Out(uint16_t port, uint8_t value) { Machine::Current().Out(port, value); }
-void OutW(uint16_t port, uint16_t value) {
-  Machine& m = Machine::Current();
-  std::vector<PortWrite>* trace = m.port_trace;
-  if (trace) trace->push_back({port, value, true});
-  m.port_trace = nullptr;  // one entry for the word write
-  m.Out(port, Lo(value));
-  m.Out(static_cast<uint16_t>(port + 1), Hi(value));
-  m.port_trace = trace;
-}
+void OutW(uint16_t port, uint16_t value) { Machine::Current().OutW(port, value); }
 
 static uint32_t LinearOf(uint16_t segment, uint16_t offset) {
   return ((uint32_t{segment} << 4) + offset) & 0xFFFFF;
 }
 
 uint8_t PeekB(uint16_t segment, uint16_t offset) {
-  return Machine::Current().PeekB(LinearOf(segment, offset));
+  Machine& m = Machine::Current();
+  if (segment == detail::kWindowSegment) return m.vga.video_memory().Read(offset);  // loads the latches
+  return m.PeekB(LinearOf(segment, offset));
 }
 uint16_t PeekW(uint16_t segment, uint16_t offset) {
   Machine& m = Machine::Current();
@@ -307,7 +319,12 @@ uint32_t PeekL(uint16_t segment, uint16_t offset) {
 }
 namespace detail {
 void PokeBAnywhere(uint16_t segment, uint16_t offset, uint8_t value) {
-  Machine::Current().PokeB(LinearOf(segment, offset), value);
+  Machine& m = Machine::Current();
+  if (segment == kWindowSegment) {  // through the planes: the whole segment is the window
+    m.PokeWindowB(offset, value);
+    return;
+  }
+  m.PokeB(LinearOf(segment, offset), value);
 }
 void PokeWAnywhere(uint16_t segment, uint16_t offset, uint16_t value) {
   Machine& m = Machine::Current();

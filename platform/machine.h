@@ -100,8 +100,10 @@ class Machine : private Bus {
   // --- program side (pc.h) ---
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t v);
+  void OutW(uint16_t port, uint16_t v);  // low byte to port, high byte to port + 1
   uint8_t PeekB(uint32_t linear);
   void PokeB(uint32_t linear, uint8_t v);
+  void PokeWindowB(uint16_t offset, uint8_t v);
   void PokeWindowW(uint16_t offset, uint16_t v);  // both bytes inside the window
   void FillWindowW(uint16_t offset, uint16_t v, uint32_t count);  // all words inside the window
   void Interrupt(uint8_t n, Registers& r);

@@ -21,11 +21,6 @@ void Fill(uint32_t from, uint32_t to, uint8_t colour) {
   for (uint32_t o = from; o <= to; ++o) pc::PokeB(kWindow, U16(o), colour);
 }
 
-// The walk's loop test: the running coordinate read as unsigned, the end value as signed, so a
-// walk that starts at a negative coordinate stops at once.
-bool Below(int16_t running, int16_t end) {
-  return int32_t{static_cast<uint16_t>(running)} < int32_t{end};
-}
 }  // namespace
 
 void HorizontalLine(uint16_t x1, uint16_t x2, uint16_t y, uint8_t colour) {
@@ -89,56 +84,6 @@ void SlopeLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
   SlopeLinePoints(x1, y1, x2, y2, [colour](int32_t x, int32_t y) {
     PutPixel(U16(static_cast<uint32_t>(x)), U16(static_cast<uint32_t>(y)), colour);
   });
-}
-
-void BresenhamLinePoints(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-                         const std::function<void(int16_t x, int16_t y)>& plot) {
-  if (x1 > x2) {
-    std::swap(x1, x2);
-    std::swap(y1, y2);
-  }
-  const int16_t dx = W16(x2 - x1), dy = W16(y2 - y1);  // these decide the walker
-  if (std::abs(dx) < std::abs(dy) && y1 > y2) {
-    std::swap(x1, x2);
-    std::swap(y1, y2);
-  }
-  const int16_t ax = W16(std::abs(W16(x2 - x1))), ay = W16(std::abs(W16(y2 - y1)));
-  const int16_t ddx = W16(x2 - x1), ddy = W16(y2 - y1);
-  int16_t x = x1, y = y1;
-  plot(x, y);
-
-  bool steep;
-  int16_t step_x, step_y;
-  int16_t e, a, b;
-  if (dy < 0 && -dy > std::abs(dx)) {  // walked downward after the exchange, x decreasing
-    steep = true, step_x = -1, step_y = 1;
-    e = W16(2 * ax - ddy), a = W16(2 * ax), b = W16(2 * (ax - ddy));
-  } else if (dy < 0) {
-    steep = false, step_x = 1, step_y = -1;
-    e = W16(2 * ay - ddx), a = W16(2 * ay), b = W16(2 * (ay - ddx));
-  } else if (std::abs(dx) >= dy) {
-    steep = false, step_x = 1, step_y = 1;
-    e = W16(2 * ddy - ddx), a = W16(2 * ddy), b = W16(2 * (ddy - ddx));
-  } else {
-    steep = true, step_x = 1, step_y = 1;
-    e = W16(2 * ddx - ddy), a = W16(2 * ddx), b = W16(2 * (ddx - ddy));
-  }
-
-  while (steep ? Below(y, y2) : Below(x, x2)) {
-    if (e < 0) {
-      e = W16(e + a);
-      if (steep) {
-        y = W16(y + step_y);
-      } else {
-        x = W16(x + step_x);
-      }
-    } else {
-      e = W16(e + b);
-      x = W16(x + step_x);
-      y = W16(y + step_y);
-    }
-    plot(x, y);
-  }
 }
 
 void BresenhamLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "modules/vga/line_walk.h"
 #include "platform/pc.h"
 
 namespace vga {
@@ -67,10 +68,7 @@ void SlopeLinePoints(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                      const std::function<void(int32_t x, int32_t y)>& plot);
 // Integer Bresenham line; expects non-negative coordinates.
 void BresenhamLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
-// The points BresenhamLine plots, in its order, for a drawer with a pixel operation of its own
-// (the unchained mode's LineX).
-void BresenhamLinePoints(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-                         const std::function<void(int16_t x, int16_t y)>& plot);
+// BresenhamLinePoints (line_walk.h): the points BresenhamLine plots, for another pixel step.
 // The part of the line inside the clip window, drawn with BresenhamLine.
 void ClippedLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
 // ClippedLine's clipping alone: moves the endpoints onto the window's border; false when

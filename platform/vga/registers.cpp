@@ -52,25 +52,20 @@ void Vga::ClaimCrtc(uint16_t old_base) {
 }
 
 void Vga::WritePort(uint16_t port, uint8_t v) {
-  if (!Decodes(port)) return;
-  if ((port & 0xFFF0) != 0x3C0) port = static_cast<uint16_t>(port - crtc_base() + 0x3D0);  // as at 0x3Dx
+  if ((port & 0xFFF0) != 0x3C0) {
+    if (!Decodes(port)) return;
+    port = static_cast<uint16_t>(port - crtc_base() + 0x3D0);  // as at 0x3Dx
+  }
   // The index and mapping registers change how the CPU reaches video memory; the others may
-  // change the picture.
+  // change the picture. A register written with the value it holds changes nothing.
   switch (port) {
     case 0x3C4: sequencer.index = v & 0x07; return;
-    case 0x3C5:
-      sequencer.regs[sequencer.index] = v;
-      video_.Remap();
-      if (sequencer.index == 2) return;  // the map mask
-      break;
+    case 0x3C5: return WriteSequencer(v);
     case 0x3C7: dac.ReadIndex(v); return;
     case 0x3C8: dac.WriteIndex(v); return;
     case 0x3CD: video_.SetSegmentSelect(v); return;
     case 0x3CE: graphics.index = v & 0x0F; return;
-    case 0x3CF:
-      if (graphics.index < graphics.regs.size()) graphics.regs[graphics.index] = v;
-      video_.Remap();
-      return;
+    case 0x3CF: return WriteGraphics(v);
     case 0x3D4: crtc.WriteIndex(v); return;
     case 0x3C0: attribute.Write(v); break;
     case 0x3C2: {
@@ -81,15 +76,50 @@ void Vga::WritePort(uint16_t port, uint8_t v) {
     }
     case 0x3C6: dac.pel_mask = v; break;
     case 0x3C9: dac.WriteData(v); break;
-    case 0x3D5: crtc.WriteData(v); break;
+    case 0x3D5:
+      if (crtc.ReadData() == v) return;
+      crtc.WriteData(v);
+      break;
     default: return;
   }
   video_.MarkChanged();
 }
 
+void Vga::WriteSequencer(uint8_t v) {
+  uint8_t& reg = sequencer.regs[sequencer.index];
+  if (reg == v) return;
+  reg = v;
+  if (sequencer.index == 2) return video_.MapMaskChanged();  // how the CPU writes, no more
+  if (sequencer.index == 4) video_.Remap();                  // chain-4
+  video_.MarkChanged();
+}
+
+void Vga::WriteGraphics(uint8_t v) {
+  if (graphics.index >= graphics.regs.size() || graphics.regs[graphics.index] == v) return;
+  graphics.regs[graphics.index] = v;
+  if (graphics.index == 8) return video_.BitMaskChanged();
+  video_.RemapWrites();
+}
+
+void Vga::OutW(uint16_t port, uint16_t v) {
+  switch (port) {
+    case 0x3C4:
+      sequencer.index = Lo(v) & 0x07;
+      return WriteSequencer(Hi(v));
+    case 0x3CE:
+      graphics.index = Lo(v) & 0x0F;
+      return WriteGraphics(Hi(v));
+    default:
+      WritePort(port, Lo(v));
+      WritePort(static_cast<uint16_t>(port + 1), Hi(v));
+  }
+}
+
 uint8_t Vga::ReadPort(uint16_t port, int64_t now_ns) {
-  if (!Decodes(port)) return 0xFF;
-  if ((port & 0xFFF0) != 0x3C0) port = static_cast<uint16_t>(port - crtc_base() + 0x3D0);
+  if ((port & 0xFFF0) != 0x3C0) {
+    if (!Decodes(port)) return 0xFF;
+    port = static_cast<uint16_t>(port - crtc_base() + 0x3D0);
+  }
   switch (port) {
     case 0x3C1: return attribute.index < attribute.regs.size() ? attribute.regs[attribute.index] : 0;
     case 0x3C4: return sequencer.index;

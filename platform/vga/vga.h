@@ -122,6 +122,7 @@ class Vga : public Device {
   void Attach(Bus& bus) override;
   uint8_t In(uint16_t port) override { return ReadPort(port, bus_->Now()); }
   void Out(uint16_t port, uint8_t v) override { WritePort(port, v); }
+  void OutW(uint16_t port, uint16_t v) override;  // an index and its data in one
   Watch ReadWatch(uint16_t) const override { return kWatchRetrace; }
 
   // Video memory, the CPU window at A000 onto it and the record of what changed.
@@ -169,6 +170,9 @@ class Vga : public Device {
 
  private:
   static constexpr uint32_t kTextScreenFirst = 0xB8000, kTextScreenEnd = 0xC0000;
+  // The data registers of the sequencer and the graphics controller at their index.
+  void WriteSequencer(uint8_t v);
+  void WriteGraphics(uint8_t v);
   // Whether `port` is one the card answers now (the CRTC and status ports by misc bit 0).
   bool Decodes(uint16_t port) const;
   // Claims the CRTC and status ports at the base misc output selects, gives back the other.

@@ -17,7 +17,7 @@ uint8_t Rotate(uint8_t v, int n) {
 }
 // Per 4-bit plane set, the word whose byte p is 0xFF where plane p is in the set (byte order
 // of the host: the word is read and written with memcpy).
-constexpr std::array<uint32_t, 16> kPlaneSetBytes = [] {
+constexpr std::array<uint32_t, 16> kPlaneSets = [] {
   std::array<uint32_t, 16> t{};
   constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
   for (int n = 0; n < 16; ++n) {
@@ -49,10 +49,6 @@ VideoMemory::VideoMemory(const Sequencer& sequencer, const GraphicsController& g
 bool VideoMemory::chain4() const { return sequencer_.chain4(); }
 uint8_t VideoMemory::map_mask() const { return sequencer_.map_mask(); }
 
-bool VideoMemory::PlainPlaneWrite() const {
-  const auto& gc = graphics_.regs;
-  return (gc[5] & 3) == 0 && (gc[1] & 0x0F) == 0 && gc[3] == 0 && gc[8] == 0xFF;
-}
 
 void VideoMemory::SetSegmentSelect(uint8_t v) {
   segment_select_ = v;
@@ -63,10 +59,33 @@ void VideoMemory::Remap() {
   chained_.bank = chain4() ? &bytes_[uint32_t{write_bank()} << 16] : nullptr;
   // Chained writes go straight into memory, past the record of plane offsets.
   if (chained_.bank != nullptr) complete_ = false;
+  RemapWrites();
+}
+
+void VideoMemory::MapMaskChanged() { enabled_ = kPlaneSets[map_mask()]; }
+
+void VideoMemory::BitMaskChanged() {
+  bit_mask_ = graphics_.regs[8] * 0x01010101u;
+  if (path_ != WritePath::kReplace2) RemapWrites();  // write mode 0 is plain only without one
+}
+
+void VideoMemory::RemapWrites() {
+  const auto& gc = graphics_.regs;
+  enabled_ = kPlaneSets[map_mask()];
+  bit_mask_ = gc[8] * 0x01010101u;
+  if (chain4()) {
+    path_ = WritePath::kChained;
+  } else if ((gc[5] & 3) == 2 && (gc[3] & 0x18) == 0) {
+    path_ = WritePath::kReplace2;
+  } else if ((gc[5] & 3) == 0 && (gc[1] & 0x0F) == 0 && gc[3] == 0 && gc[8] == 0xFF) {
+    path_ = WritePath::kPlain;
+  } else {
+    path_ = WritePath::kPlanes;
+  }
 }
 
 void VideoMemory::Reset(bool planar, uint32_t clear_bytes) {
-  latch_.fill(0);
+  latch_ = 0;
   segment_select_ = 0;
   planar_ = planar;
   std::fill(bytes_.begin(), bytes_.begin() + clear_bytes, 0);
@@ -84,15 +103,16 @@ void VideoMemory::PictureMade(bool whole_record) {
 uint8_t VideoMemory::Read(uint16_t offset) {
   if (chain4()) return bytes_[(uint32_t{read_bank()} << 16) | offset];
   const uint32_t po = ((uint32_t{read_bank()} << 16) | offset) & (kPlaneBytes - 1);
-  std::memcpy(latch_.data(), &bytes_[4 * po], 4);
+  std::memcpy(&latch_, &bytes_[4 * po], 4);
+  const uint8_t* latch = &bytes_[4 * po];
   const auto& gc = graphics_.regs;
-  if ((gc[5] & 0x08) == 0) return latch_[gc[4] & 3];
+  if ((gc[5] & 0x08) == 0) return latch[gc[4] & 3];
   // Read mode 1: bits where every plane not ignored by "colour don't care" matches.
   uint8_t result = 0xFF;
   for (int p = 0; p < 4; ++p) {
     if (!((gc[7] >> p) & 1)) continue;
     const uint8_t want = ((gc[2] >> p) & 1) ? 0xFF : 0x00;
-    result &= static_cast<uint8_t>(~(latch_[p] ^ want));
+    result &= static_cast<uint8_t>(~(latch[p] ^ want));
   }
   return result;
 }
@@ -112,40 +132,34 @@ void VideoMemory::WriteW(uint16_t offset, uint16_t v) {
 
 void VideoMemory::Write(uint16_t offset, uint8_t v) {
   ++bytes_written_;
-  if (chain4()) {
+  if (path_ == WritePath::kChained) {
     bytes_[(uint32_t{write_bank()} << 16) | offset] = v;
     changed_ = true;
     return;
   }
   const uint32_t po = PlaneOffset(offset);
   Mark(po);
-  const auto& gc = graphics_.regs;
-  // Write mode 2 replacing, how a 16-colour graphics library draws: each plane takes its colour
-  // bit where the bit mask is set and keeps its latch elsewhere. The four planes of an offset
-  // are four neighbouring bytes: worked as one word.
-  if ((gc[5] & 3) == 2 && (gc[3] & 0x18) == 0) {
-    const uint32_t colour = kPlaneSetBytes[v & 0x0F], enabled = kPlaneSetBytes[map_mask()];
-    const uint32_t bits = gc[8] * 0x01010101u;
-    uint32_t latch, cell;
-    std::memcpy(&latch, latch_.data(), 4);
-    std::memcpy(&cell, &bytes_[4 * po], 4);
-    cell = (cell & ~enabled) | (((colour & bits) | (latch & ~bits)) & enabled);
-    std::memcpy(&bytes_[4 * po], &cell, 4);
-    return;
+  // The four planes of an offset are four neighbouring bytes: the common paths work them as
+  // one word, the enabled planes' bytes replaced under one mask.
+  uint32_t cell;
+  std::memcpy(&cell, &bytes_[4 * po], 4);
+  uint32_t value;
+  switch (path_) {
+    case WritePath::kReplace2:
+      value = (kPlaneSets[v & 0x0F] & bit_mask_) | (latch_ & ~bit_mask_);
+      break;
+    case WritePath::kPlain: value = v * 0x01010101u; break;
+    default: return WritePlanes(po, v);
   }
-  // The unchained 256-colour mode's plain write.
-  if (PlainPlaneWrite()) {
-    const uint8_t planes = map_mask();
-    for (int p = 0; p < 4; ++p)
-      if ((planes >> p) & 1) bytes_[4 * po + p] = v;
-    return;
-  }
-  WritePlanes(po, v);
+  cell = (cell & ~enabled_) | (value & enabled_);
+  std::memcpy(&bytes_[4 * po], &cell, 4);
 }
 
 // Every other write mode and function, a plane at a time.
 void VideoMemory::WritePlanes(uint32_t po, uint8_t v) {
   const auto& gc = graphics_.regs;
+  std::array<uint8_t, 4> latch;
+  std::memcpy(latch.data(), &latch_, 4);
   const uint8_t mode = gc[5] & 3;
   const uint8_t function = (gc[3] >> 3) & 3;
   uint8_t mask = gc[8];
@@ -155,7 +169,7 @@ void VideoMemory::WritePlanes(uint32_t po, uint8_t v) {
     if (!((map_mask() >> p) & 1)) continue;
     uint8_t& cell = bytes_[4 * po + p];
     if (mode == 1) {
-      cell = latch_[p];
+      cell = latch[p];
       continue;
     }
     uint8_t value;
@@ -166,8 +180,8 @@ void VideoMemory::WritePlanes(uint32_t po, uint8_t v) {
     } else {
       value = rotated;
     }
-    value = Combine(value, latch_[p], function);
-    cell = static_cast<uint8_t>((value & mask) | (latch_[p] & ~mask));
+    value = Combine(value, latch[p], function);
+    cell = static_cast<uint8_t>((value & mask) | (latch[p] & ~mask));
   }
 }
 
@@ -203,7 +217,7 @@ void VideoMemory::Mark(uint32_t first, uint32_t count) {
 
 void VideoMemory::FillW(uint16_t offset, uint16_t v, uint32_t count) {
   const uint8_t lo = static_cast<uint8_t>(v & 0xFF), hi = static_cast<uint8_t>(v >> 8);
-  if (chain4() || PlainPlaneWrite()) bytes_written_ += 2 * count;  // the other writes count themselves
+  if (path_ == WritePath::kChained || path_ == WritePath::kPlain) bytes_written_ += 2 * count;  // the others count themselves
   if (chain4()) {
     uint8_t* p = &bytes_[(uint32_t{write_bank()} << 16) | offset];
     if (lo == hi) {
@@ -219,7 +233,7 @@ void VideoMemory::FillW(uint16_t offset, uint16_t v, uint32_t count) {
   }
   // The unchained mode's page clear: both bytes of each word into every plane the map mask
   // selects, a plane's bytes lying four apart in vram.
-  if (PlainPlaneWrite()) {
+  if (path_ == WritePath::kPlain) {
     const uint32_t first = PlaneOffset(offset);
     Mark(first, 2 * count);
     const uint8_t planes = map_mask();

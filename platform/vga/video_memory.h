@@ -50,8 +50,13 @@ class VideoMemory {
   uint8_t segment_select() const { return segment_select_; }
   uint8_t write_bank() const { return segment_select_ & 0x0F; }
   uint8_t read_bank() const { return segment_select_ >> 4; }
-  // After a write to chain-4, the map mask or the graphics controller.
+  // After a write to chain-4 (the chained window and the write path), the map mask or the
+  // graphics controller (the write path alone: a map mask per pixel costs nothing more).
   void Remap();
+  void RemapWrites();
+  // The map mask and the bit mask, written per pixel by some programs: only what they decide.
+  void MapMaskChanged();
+  void BitMaskChanged();
   // A mode set: latches cleared, banks 0, memory cleared up to `clear_bytes`, the next
   // picture made whole; `planar` says whether the record keeps the plane offsets written.
   void Reset(bool planar, uint32_t clear_bytes);
@@ -95,11 +100,17 @@ class VideoMemory {
     return ((uint32_t{write_bank()} << 16) | window_offset) & (kPlaneBytes - 1);
   }
   [[gnu::noinline]] void WritePlanes(uint32_t plane_offset, uint8_t v);  // the rarer write modes
-  // Write mode 0 without set/reset, rotation, logical function or bit mask: through the planes
-  // a byte goes as it is into every plane the map mask selects.
-  bool PlainPlaneWrite() const;
   bool chain4() const;
   uint8_t map_mask() const;
+  // How a window byte write goes, chosen when a register that decides it is written.
+  enum class WritePath : uint8_t {
+    kChained,   // straight into the write bank
+    kPlain,     // write mode 0 without set/reset, rotation, function or bit mask: the byte as
+                // it is into every plane the map mask selects (the unchained mode)
+    kReplace2,  // write mode 2 replacing (a 16-colour graphics library): each plane its colour
+                // bit under the bit mask, its latch elsewhere
+    kPlanes,    // anything else, a plane at a time
+  };
   void Mark(uint32_t plane_offset) {
     changed_ = true;
     if (planar_) written_[plane_offset >> 6] |= uint64_t{1} << (plane_offset & 63);
@@ -109,8 +120,11 @@ class VideoMemory {
   const Sequencer& sequencer_;
   const GraphicsController& graphics_;
   std::vector<uint8_t> bytes_;
-  std::array<uint8_t, 4> latch_{};
+  uint32_t latch_ = 0;  // the four planes' latches, plane p in byte p of the word in memory
   uint8_t segment_select_ = 0;
+  WritePath path_ = WritePath::kPlanes;
+  uint32_t enabled_ = 0;    // 0xFF in the bytes of the planes the map mask enables
+  uint32_t bit_mask_ = 0;   // the bit mask in all four bytes
   detail::ChainedWindow chained_;
   uint64_t bytes_written_ = 0;
   bool changed_ = true;
