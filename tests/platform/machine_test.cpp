@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <tuple>
 
 #include "platform/frontend/session.h"
 #include "tests/support/test_support.h"
@@ -575,6 +576,13 @@ TEST(MachinePicture, TheSerialGrowsExactlyWhenThePictureMayHaveChanged) {
        },
        true},
       {"the display start", 0x13, [](pc::Machine&) { pc::OutW(0x3D4, 0x100C); }, true},
+      {"registers written with what they hold", 0x13,
+       [](pc::Machine&) {
+         pc::OutW(0x3D4, 0x000C);  // the display start is 0 after the mode set
+         pc::OutW(0x3C4, 0x0E04);  // chain-4 as it is
+         pc::OutW(0x3CE, 0xFF08);
+       },
+       false},
       {"the text screen", 0x03, [](pc::Machine&) { pc::PokeB(0xB800, 0, 'A'); }, true},
       {"a teletype character", 0x03,
        [](pc::Machine&) {
@@ -647,5 +655,40 @@ TEST(MachineLifetime, MachinesDestroyedInAnyOrderLeaveTheNewestAliveCurrent) {
   } while (std::next_permutation(order.begin(), order.end()));
   pc::Machine again;  // and one made afterwards is current
   EXPECT_EQ(&pc::Machine::Current(), &again);
+}
+}  // namespace
+
+namespace {
+// A 16-bit port write is one trip through the machine, and does what its two bytes would:
+// an index and its data, a data port and the next, ports of two devices, a port nobody claims.
+TEST(MachinePorts, AWordWriteDoesWhatItsTwoByteWritesDo) {
+  struct Case {
+    uint16_t port, value;
+  };
+  const Case cases[] = {{0x3C4, 0x0302}, {0x3C4, 0x0604}, {0x3CE, 0x0205}, {0x3CE, 0x3C08}, {0x3D4, 0x500D},
+                        {0x3C8, 0x2A07}, {0x3CC, 0x1234}, {0x3CD, 0x0511}, {0x42, 0xB6A9}, {0x3DF, 0x0101}};
+  auto state = [](pc::Machine& m) {
+    const pc::Vga& v = m.vga;
+    return std::make_tuple(v.sequencer.regs, v.sequencer.index, v.graphics.regs, v.graphics.index, v.crtc.regs,
+                           v.crtc.index, v.dac.rgb, v.dac.write_index, v.segment_select(), m.speaker.audible());
+  };
+  for (const Case& c : cases) {
+    MachineFixture bytes;
+    SetMode(0x12);
+    pc::Out(c.port, pc::Lo(c.value));
+    pc::Out(static_cast<uint16_t>(c.port + 1), pc::Hi(c.value));
+    pc::PokeB(0xA000, 3, 0x5A);
+    const auto by_bytes = state(bytes.machine());
+    const std::vector<uint8_t> vram_by_bytes(bytes.machine().vga.vram().begin(), bytes.machine().vga.vram().begin() + 64);
+    MachineFixture word;
+    SetMode(0x12);
+    auto& trace = word.TracePorts();
+    pc::OutW(c.port, c.value);
+    EXPECT_EQ(trace, (std::vector<pc::PortWrite>{{c.port, c.value, true}})) << std::hex << c.port;
+    pc::PokeB(0xA000, 3, 0x5A);
+    EXPECT_TRUE(state(word.machine()) == by_bytes) << std::hex << c.port << " " << c.value;
+    EXPECT_TRUE(std::equal(vram_by_bytes.begin(), vram_by_bytes.end(), word.machine().vga.vram().begin()))
+        << std::hex << c.port << " " << c.value;
+  }
 }
 }  // namespace
