@@ -1,1 +1,1 @@
-add_program(wirecube LIBS wire3d)
+add_program(wirecube LIBS wire3d wireframe)

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "modules/wire3d/wire3d.h"
+#include "modules/wireframe/wireframe.h"
 #include "platform/bgi/graph.h"
 #include "platform/settings.h"
-#include "programs/wirecube/frame.h"
 
 namespace wirecube {
 
@@ -19,7 +19,7 @@ constexpr Real kCube[kVertices][3] = {{100, 100, 100},  {-100, 100, 100},  {-100
 // The twelve edges, then the four space diagonals.
 constexpr std::pair<int, int> kEdges[] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4},
                                           {4, 0}, {5, 1}, {6, 2}, {7, 3}, {0, 6}, {1, 7}, {2, 4}, {3, 5}};
-constexpr PanelRows kRows = {{260, 340, 420}, {265, 345, 425}};
+constexpr wireframe::PanelRows kRows = {{260, 340, 420}, {265, 345, 425}};
 }  // namespace
 
 void SetupObject() {
@@ -37,23 +37,23 @@ void SetUp() {
   if (bgi::GraphResult() != bgi::grOk) rt::Halt(1);
   SetupObject();
   for (int i = 0; i < kVertices; ++i) wire3d::PointToAngles(X[i], Y[i], Z[i], AngleXY[i], AngleXZ[i], AngleZY[i], Radius[i]);
-  StartPhases();
+  wireframe::StartPhases();
 }
 
 void DrawEdges() {
-  for (const auto& [a, b] : kEdges) DrawEdge(X[a], Y[a], Z[a], X[b], Y[b], Z[b]);
+  for (const auto& [a, b] : kEdges) wireframe::DrawEdge(X[a], Y[a], Z[a], X[b], Y[b], Z[b]);
 }
 
 void Frame() {
-  AdvancePhases();
+  wireframe::AdvancePhases();
   // Turned while the previous picture is still shown.
-  for (int i = 0; i < kVertices; ++i) TurnVertex(X[i], Y[i], Z[i], AngleXY[i], AngleXZ[i], AngleZY[i], Radius[i]);
+  for (int i = 0; i < kVertices; ++i) wireframe::TurnVertex(X[i], Y[i], Z[i], AngleXY[i], AngleXZ[i], AngleZY[i], Radius[i]);
   rt::Delay(10);
   bgi::ClearDevice();
   DrawEdges();
-  DrawPlots(kRows, X[0], Y[0], Z[0]);
+  wireframe::DrawPlots(kRows, X[0], Y[0], Z[0]);
 }
 
-void Main() { RunUntilKey(SetUp, Frame); }
+void Main() { wireframe::RunUntilKey(SetUp, Frame); }
 
 }  // namespace wirecube

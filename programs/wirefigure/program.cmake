@@ -1,1 +1,1 @@
-add_program(wirefigure LIBS wirecube_lib wire3d)
+add_program(wirefigure LIBS wire3d wireframe)

@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "modules/wire3d/wire3d.h"
+#include "modules/wireframe/wireframe.h"
 #include "platform/bgi/graph.h"
 #include "platform/pc.h"
 #include "platform/settings.h"
-#include "programs/wirecube/frame.h"
 
 namespace wirefigure {
 
@@ -25,8 +25,8 @@ constexpr std::pair<int, int> kEdges[] = {{1, 2},  {9, 10},  {2, 3},  {10, 11}, 
                                           {4, 5},  {12, 9},  {5, 6},  {6, 7},   {2, 13}, {7, 15},
                                           {7, 8},  {13, 14}, {15, 16}, {8, 1},  {14, 3}, {16, 6},
                                           {1, 9},  {4, 10},  {8, 12}, {5, 11}};
-// The panels of wirecube moved up to fit 350 lines.
-constexpr wirecube::PanelRows kRows = {{160, 240, 320}, {165, 245, 325}};
+// The panels 100 lines higher than on a 480-line screen, to fit 350 lines.
+constexpr wireframe::PanelRows kRows = {{160, 240, 320}, {165, 245, 325}};
 
 void WaitForRefresh() {
   while (pc::In(0x3DA) & 0x08) {
@@ -51,31 +51,31 @@ void SetUp() {
   if (bgi::GraphResult() != bgi::grOk) rt::Halt(1);
   SetupObject();
   for (int i = 1; i <= kVertices; ++i) wire3d::PointToAngles(X[i], Y[i], Z[i], AngleXY[i], AngleXZ[i], AngleZY[i], Radius[i]);
-  wirecube::StartPhases();
+  wireframe::StartPhases();
   ActivePage = 0;
 }
 
-void DrawEdge(int a, int b) { wirecube::DrawEdge(X[a], Y[a], Z[a], X[b], Y[b], Z[b]); }
+void DrawEdge(int a, int b) { wireframe::DrawEdge(X[a], Y[a], Z[a], X[b], Y[b], Z[b]); }
 
 void DrawEdges() {
   for (const auto& [a, b] : kEdges) DrawEdge(a, b);
 }
 
 void Frame() {
-  wirecube::AdvancePhases();
+  wireframe::AdvancePhases();
   ActivePage = static_cast<uint8_t>(1 - ActivePage);
   bgi::SetActivePage(ActivePage);
   bgi::ClearDevice();
   for (int i = 1; i <= kVertices; ++i)
-    wirecube::TurnVertex(X[i], Y[i], Z[i], AngleXY[i], AngleXZ[i], AngleZY[i], Radius[i]);
+    wireframe::TurnVertex(X[i], Y[i], Z[i], AngleXY[i], AngleXZ[i], AngleZY[i], Radius[i]);
   DrawEdges();
-  wirecube::DrawPlots(kRows, X[1], Y[1], Z[1]);
+  wireframe::DrawPlots(kRows, X[1], Y[1], Z[1]);
   bgi::SetVisualPage(ActivePage);
   // The loop makes no pause of its own: the drawing alone set its pace, and one vertical
   // refresh per frame stands in for it.
   WaitForRefresh();
 }
 
-void Main() { wirecube::RunUntilKey(SetUp, Frame); }
+void Main() { wireframe::RunUntilKey(SetUp, Frame); }
 
 }  // namespace wirefigure

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "platform/settings.h"
-#include "programs/wirecube/frame.h"
 #include "tests/support/test_support.h"
 
 namespace {

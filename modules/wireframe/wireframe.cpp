@@ -1,4 +1,4 @@
-#include "programs/wirecube/frame.h"
+#include "modules/wireframe/wireframe.h"
 
 #include <cmath>
 #include <numbers>
@@ -6,7 +6,7 @@
 #include "modules/wire3d/wire3d.h"
 #include "platform/bgi/graph.h"
 
-namespace wirecube {
+namespace wireframe {
 
 int16_t Phase1, Phase2, Phase3;
 Real Drift1, Drift2, Drift3;
@@ -137,4 +137,4 @@ void DrawPlots(const PanelRows& rows, Real x, Real y, Real z) {
   }
 }
 
-}  // namespace wirecube
+}  // namespace wireframe

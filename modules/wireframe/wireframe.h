@@ -1,7 +1,7 @@
-// The frame logic of the rotating wireframes, shared by wirecube and wirefigure: three phase
-// counters swing the turning speeds, three random drifts are drawn again at fixed phases, each
-// vertex is turned about the three axes in turn, and three curve panels and a text row show
-// the phases and the coordinates of one vertex.
+// The frame logic of a rotating wireframe, whatever its shape: three phase counters swing the
+// turning speeds, three random drifts are drawn again at fixed phases, each vertex is turned
+// about the three axes in turn, and three curve panels and a text row show the phases and the
+// coordinates of one vertex.
 #pragma once
 
 #include <array>
@@ -10,7 +10,7 @@
 
 #include "platform/runtime.h"
 
-namespace wirecube {
+namespace wireframe {
 
 using rt::Real;
 
@@ -41,4 +41,4 @@ struct PanelRows {
 // The curve panels, the phase numbers, "P1" and the coordinates of the vertex (x, y, z).
 void DrawPlots(const PanelRows& rows, Real x, Real y, Real z);
 
-}  // namespace wirecube
+}  // namespace wireframe

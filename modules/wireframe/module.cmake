@@ -1,0 +1,1 @@
+add_module(wireframe LIBS wire3d)
