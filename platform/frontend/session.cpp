@@ -291,7 +291,12 @@ void Session::Retrace(Machine& m, int64_t machine_t_ns) {
   for (const auto& sink : frame_sinks_)
     if (sink->wanted()) sink->Present(frame, serial, t_ns, &errors_);
   if (window_gif_ && window_gif_->recording()) UpdateStatus(t_ns);  // its length so far
-  stepping_ = false;  // a step ends at the retrace it went to
+  if (stepping_) {
+    // A step ends at the retrace it went to: held here, before a retrace due after it (real time
+    // may have two due at once) is presented.
+    stepping_ = false;
+    HoldWhilePaused(m);
+  }
   if (!errors_.empty()) {
     // A sink that cannot write ends the run rather than silently losing output.
     throw ProgramExit{1};
