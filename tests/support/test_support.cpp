@@ -106,6 +106,12 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+int CountFiles(const std::string& dir) {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) n += e.is_regular_file();
+  return n;
+}
+
 pc::Frame ReadPng(const std::string& path) {
   pc::Frame frame;
   std::string error;

@@ -52,6 +52,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 std::string TempDir(const std::string& name);
 void WriteFile(const std::string& path, const std::string& text);
 std::string ReadFile(const std::string& path);
+int CountFiles(const std::string& dir);  // the regular files directly in dir
 pc::Frame ReadPng(const std::string& path);  // fails the test on error
 
 // Compares a frame with tests/golden/NAME.png by pixels and palette, not file bytes. A missing
