@@ -62,7 +62,7 @@ void InspectSink::Write(const Shot& inspect, const State& state, SinkErrors* err
   if (!WriteInspection(inspect.path, state.snapshot, state.vram, state.picture, &error)) errors->push_back(error);
 }
 
-void InspectSink::Present(const Frame& frame, uint64_t, int64_t t_ns, SinkErrors* errors) {
+void InspectSink::Present(const Frame& frame, int64_t t_ns, SinkErrors* errors) {
   // As a shot: an inspection at time T shows the retrace presented last at or before T.
   while (!pending_.empty() && pending_.front().time_ns < t_ns) {
     if (!held_) held_ = Now(frame);  // none before T: the first one after

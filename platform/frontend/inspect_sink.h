@@ -27,7 +27,7 @@ class InspectSink final : public FrameSink {
   }
 
   bool wanted() const override { return machine_ != nullptr && !pending_.empty(); }
-  void Present(const Frame& frame, uint64_t serial, int64_t t_ns, SinkErrors* errors) override;
+  void Present(const Frame& frame, int64_t t_ns, SinkErrors* errors) override;
   // Those still due at the end show the machine as it ends; one past the end is an error.
   void Finish(const Frame& last, int64_t end_ns, SinkErrors* errors) override;
 

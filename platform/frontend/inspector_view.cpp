@@ -52,7 +52,7 @@ void InspectorPanel::Click(int x, int y) {
   Refresh();
 }
 
-void InspectorPanel::Present(const Frame&, uint64_t, int64_t, SinkErrors*) {
+void InspectorPanel::Present(const Frame&, int64_t, SinkErrors*) {
   if (SteadyNs() - drawn_at_ns_ >= kRedrawNs) Draw();
 }
 

@@ -43,7 +43,7 @@ class InspectorPanel final : public FrameSink {
   bool Save(const std::string& prefix, std::string* written, std::string* error) const;
 
   bool wanted() const override { return open_ && machine_ != nullptr; }
-  void Present(const Frame& frame, uint64_t serial, int64_t t_ns, SinkErrors* errors) override;
+  void Present(const Frame& frame, int64_t t_ns, SinkErrors* errors) override;
 
  private:
   void Draw();

@@ -287,9 +287,8 @@ void Session::Retrace(Machine& m, int64_t machine_t_ns) {
   if (std::none_of(frame_sinks_.begin(), frame_sinks_.end(), [](const auto& sink) { return sink->wanted(); }))
     return;  // nobody looks: no scan-out
   const Frame& frame = m.Screen();
-  const uint64_t serial = frame.serial;
   for (const auto& sink : frame_sinks_)
-    if (sink->wanted()) sink->Present(frame, serial, t_ns, &errors_);
+    if (sink->wanted()) sink->Present(frame, t_ns, &errors_);
   if (window_gif_ && window_gif_->recording()) UpdateStatus(t_ns);  // its length so far
   if (stepping_) {
     // A step ends at the retrace it went to: held here, before a retrace due after it (real time

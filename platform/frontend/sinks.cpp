@@ -22,15 +22,13 @@ ShotSink::ShotSink(std::vector<Shot> shots) : pending_(std::move(shots)) {
                    [](const Shot& a, const Shot& b) { return a.time_ns < b.time_ns; });
 }
 
-void ShotSink::Present(const Frame& frame, uint64_t serial, int64_t t_ns, SinkErrors* errors) {
+void ShotSink::Present(const Frame& frame, int64_t t_ns, SinkErrors* errors) {
   while (!pending_.empty() && pending_.front().time_ns < t_ns) {
-    WriteShot(pending_.front().path, have_presented_ ? presented_ : frame, errors);
+    WriteShot(pending_.front().path, presented_.serial != 0 ? presented_ : frame, errors);
     pending_.erase(pending_.begin());
   }
   // Copied only when it may differ from the copy held.
-  if (!pending_.empty() && (!have_presented_ || presented_serial_ != serial)) presented_ = frame;
-  have_presented_ = true;
-  presented_serial_ = serial;
+  if (!pending_.empty() && presented_.serial != frame.serial) presented_ = frame;
 }
 
 void ShotSink::Finish(const Frame& last, int64_t end_ns, SinkErrors* errors) {
@@ -47,13 +45,13 @@ void ShotSink::Finish(const Frame& last, int64_t end_ns, SinkErrors* errors) {
   pending_.clear();
 }
 
-void CaptureSink::Present(const Frame& frame, uint64_t, int64_t, SinkErrors* errors) {
+void CaptureSink::Present(const Frame& frame, int64_t, SinkErrors* errors) {
   char name[32];
   std::snprintf(name, sizeof name, "%06d.png", ++index_);
   WriteShot((std::filesystem::path(dir_) / name).string(), frame, errors);
 }
 
-void GifSink::Present(const Frame& frame, uint64_t, int64_t t_ns, SinkErrors*) { gif_.Add(frame, t_ns); }
+void GifSink::Present(const Frame& frame, int64_t t_ns, SinkErrors*) { gif_.Add(frame, t_ns); }
 
 void GifSink::Finish(const Frame& last, int64_t end_ns, SinkErrors* errors) {
   gif_.Add(last, end_ns);
@@ -79,16 +77,16 @@ bool WindowGifSink::Stop(const Frame& frame, int64_t end_ns, std::string* error)
   return ok;
 }
 
-void WindowGifSink::Present(const Frame& frame, uint64_t, int64_t t_ns, SinkErrors*) { gif_->Add(frame, t_ns); }
+void WindowGifSink::Present(const Frame& frame, int64_t t_ns, SinkErrors*) { gif_->Add(frame, t_ns); }
 
 void WindowGifSink::Abort() {
   if (gif_) gif_->Abort();
   gif_.reset();
 }
 
-void WindowSink::Present(const Frame& frame, uint64_t serial, int64_t, SinkErrors*) {
-  if (shown_serial_ == serial) return;
-  shown_serial_ = serial;
+void WindowSink::Present(const Frame& frame, int64_t, SinkErrors*) {
+  if (shown_serial_ == frame.serial) return;
+  shown_serial_ = frame.serial;
   window_.Show(frame);
 }
 

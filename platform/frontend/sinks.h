@@ -25,8 +25,8 @@ class FrameSink {
   virtual ~FrameSink() = default;
   // Whether the sink takes the next presented frame; when none does, there is no scan-out.
   virtual bool wanted() const { return true; }
-  // `frame` is presented at the retrace at t_ns; `serial` changes whenever the picture may have.
-  virtual void Present(const Frame& frame, uint64_t serial, int64_t t_ns, SinkErrors* errors) = 0;
+  // `frame` is presented at the retrace at t_ns; its serial changes whenever the picture may have.
+  virtual void Present(const Frame& frame, int64_t t_ns, SinkErrors* errors) = 0;
   // The run has ended at end_ns with `last` on screen: what is still due, and the file's end.
   virtual void Finish(const Frame& last, int64_t end_ns, SinkErrors* errors) {}
   // Removes what is half-written.
@@ -49,22 +49,20 @@ class ShotSink final : public FrameSink {
  public:
   explicit ShotSink(std::vector<Shot> shots);
   bool wanted() const override { return !pending_.empty(); }
-  void Present(const Frame& frame, uint64_t serial, int64_t t_ns, SinkErrors* errors) override;
+  void Present(const Frame& frame, int64_t t_ns, SinkErrors* errors) override;
   // Shots still due at the end show the last picture; one past the end is an error.
   void Finish(const Frame& last, int64_t end_ns, SinkErrors* errors) override;
 
  private:
   std::vector<Shot> pending_;  // sorted by time
-  Frame presented_;            // the last frame presented, while a shot may still want it
-  bool have_presented_ = false;
-  uint64_t presented_serial_ = 0;
+  Frame presented_;  // the last frame presented, while a shot may still want it; serial 0: none yet
 };
 
 // --capture DIR: every presented frame as DIR/000001.png, ...
 class CaptureSink final : public FrameSink {
  public:
   explicit CaptureSink(std::string dir) : dir_(std::move(dir)) {}
-  void Present(const Frame& frame, uint64_t serial, int64_t t_ns, SinkErrors* errors) override;
+  void Present(const Frame& frame, int64_t t_ns, SinkErrors* errors) override;
 
  private:
   std::string dir_;
@@ -76,7 +74,7 @@ class GifSink final : public FrameSink {
  public:
   // On failure *error is one line.
   bool Open(const std::string& path, std::string* error) { return gif_.Open(path, error); }
-  void Present(const Frame& frame, uint64_t serial, int64_t t_ns, SinkErrors* errors) override;
+  void Present(const Frame& frame, int64_t t_ns, SinkErrors* errors) override;
   void Finish(const Frame& last, int64_t end_ns, SinkErrors* errors) override;
   void Abort() override { gif_.Abort(); }
 
@@ -95,7 +93,7 @@ class WindowGifSink final : public FrameSink {
   bool Stop(const Frame& frame, int64_t end_ns, std::string* error);
 
   bool wanted() const override { return recording(); }
-  void Present(const Frame& frame, uint64_t serial, int64_t t_ns, SinkErrors* errors) override;
+  void Present(const Frame& frame, int64_t t_ns, SinkErrors* errors) override;
   void Abort() override;
 
  private:
@@ -107,7 +105,7 @@ class WindowGifSink final : public FrameSink {
 class WindowSink final : public FrameSink {
  public:
   explicit WindowSink(Window& window) : window_(window) {}
-  void Present(const Frame& frame, uint64_t serial, int64_t t_ns, SinkErrors* errors) override;
+  void Present(const Frame& frame, int64_t t_ns, SinkErrors* errors) override;
 
  private:
   Window& window_;
