@@ -86,7 +86,8 @@ struct FarCallRecord {
   Registers regs;  // as passed in
 };
 
-class Machine : private Bus {
+// Final: its virtual functions are only the Bus its devices see, and nothing derives from it.
+class Machine final : private Bus {
  public:
   explicit Machine(const MachineConfig& config = {});
   ~Machine();
