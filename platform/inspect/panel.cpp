@@ -63,11 +63,15 @@ class Canvas {
     return x;
   }
   [[gnu::format(printf, 5, 6)]] int Print(int x, int y, Rgb c, const char* format, ...) {
-    char buf[128];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buf, sizeof buf, format, args);
+    const int after = VPrint(x, y, c, format, args);
     va_end(args);
+    return after;
+  }
+  [[gnu::format(printf, 5, 0)]] int VPrint(int x, int y, Rgb c, const char* format, va_list args) {
+    char buf[128];
+    std::vsnprintf(buf, sizeof buf, format, args);
     return Text(x, y, c, buf);
   }
   // A picture made smaller by `shrink`: of each shrink x shrink block the brightest pixel, so
@@ -282,10 +286,19 @@ RgbImage RenderPanel(const Snapshot& s, const std::vector<uint8_t>& vram, const 
     c.Text(after + 8, ry, kDim, ports);
     ry += kLine;
   };
-  auto line = [&](Rgb colour, const char* format, auto... args) {
-    c.Print(rx + 8, ry, colour, format, args...);
-    ry += kLine;
-  };
+  // A class rather than a lambda, so that each line's format is checked against its arguments.
+  struct Line {
+    Canvas& c;
+    int x;
+    int& y;
+    [[gnu::format(printf, 3, 4)]] void operator()(Rgb colour, const char* format, ...) {
+      va_list args;
+      va_start(args, format);
+      c.VPrint(x, y, colour, format, args);
+      va_end(args);
+      y += kLine;
+    }
+  } line{c, rx + 8, ry};
   heading("MODE", "INT 10h");
   line(kValue, "%02Xh %dx%d %s%s", v.mode, v.width, v.height, KindName(v.kind),
        v.kind == Vga::Kind::kPacked256 ? (v.chained() ? ", chained" : ", unchained") : "");
