@@ -12,8 +12,8 @@ std::vector<Machine*>& LiveMachines() {
   return machines;
 }
 Machine* g_current = nullptr;
-uint64_t g_no_spin = 0;
-detail::ChainedWindow g_no_window{nullptr, nullptr, &g_no_spin, &g_no_spin};
+uint64_t g_no_count = 0;
+detail::ChainedWindow g_no_window{nullptr, &g_no_count};
 
 bool InBda(uint32_t linear) { return linear >= 0x400 && linear < 0x500; }
 // The keyboard buffer changes with input alone; the rest of the data area with the ticks at most.
@@ -40,7 +40,6 @@ Machine::Machine(const MachineConfig& config)
   xms.Configure(config.xms, config.xms_kib);
   for (Device* d : std::initializer_list<Device*>{&vga, &speaker, &pit, &bios, &dos, &mouse, &xms}) Attach(*d);
   bios.PowerOn(pit.Ticks(0));
-  vga.video_memory().AttachSpin(&idle_polls_);
   MakeCurrent();
 }
 
@@ -164,6 +163,11 @@ void Machine::IdleUntil(int64_t t_ns) {
 }
 
 void Machine::PollPoint(Watch watch) {
+  // A byte written through the window since the last poll is a write, as any other.
+  if (const uint64_t written = vga.video_memory().bytes_written(); written != polled_bytes_) {
+    polled_bytes_ = written;
+    Touch();
+  }
   if (idle_polls_ == 0) watched_ = 0;  // the first poll since a write
   watched_ |= watch;
   clock.Advance(kPollCostNs);

@@ -203,6 +203,7 @@ class Machine final : private Bus {
   // Polls since the program last wrote anything (every kSpinPolls-th idles); the chained
   // window's writes clear it too.
   uint64_t idle_polls_ = 0;
+  uint64_t polled_bytes_ = 0;  // the card's count of window bytes at the last poll
   uint8_t watched_ = 0;  // what the polls since the last write read
   int64_t input_spin_since_ns_ = -1;  // when the spin on input alone began
   Frame screen_;

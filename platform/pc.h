@@ -39,18 +39,13 @@ void OutW(uint16_t port, uint16_t value);  // low byte to port, high byte to por
 
 namespace detail {
 // The chained 256-colour window of the current machine: programs write it by the thousand per
-// frame, and such a write needs no dispatch, only the byte in video memory and what every
-// write does (the card records that the picture changed, and the machine's spin ends).
+// frame, and such a write needs no dispatch, only the byte in video memory and the card's count
+// of bytes written, from which the card sees that the picture changed and the machine that its
+// spin ended.
 struct ChainedWindow {
   uint8_t* bank = nullptr;  // video memory of the write bank; null unless chained
-  bool* changed = nullptr;
-  uint64_t* idle_polls = nullptr;
-  uint64_t* bytes_written = nullptr;  // the card's count, for the inspector
-  void Written(uint32_t bytes) {
-    *changed = true;
-    *idle_polls = 0;
-    *bytes_written += bytes;
-  }
+  uint64_t* bytes_written = nullptr;
+  void Written(uint32_t bytes) { *bytes_written += bytes; }
 };
 extern ChainedWindow* g_window;  // never null
 constexpr uint16_t kWindowSegment = 0xA000;

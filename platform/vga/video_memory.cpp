@@ -35,13 +35,10 @@ uint8_t Combine(uint8_t v, uint8_t latch, uint8_t function) {
     default: return v;
   }
 }
-uint64_t g_no_spin = 0;  // where a card that no machine has taken counts its writes' spin
 }  // namespace
 
 VideoMemory::VideoMemory(const Sequencer& sequencer, const GraphicsController& graphics)
     : sequencer_(sequencer), graphics_(graphics), bytes_(kBytes, 0) {
-  chained_.changed = &changed_;
-  chained_.idle_polls = &g_no_spin;
   chained_.bytes_written = &bytes_written_;
   Remap();
 }
@@ -95,6 +92,7 @@ void VideoMemory::Reset(bool planar, uint32_t clear_bytes) {
 
 void VideoMemory::PictureMade(bool whole_record) {
   changed_ = false;
+  bytes_at_picture_ = bytes_written_;
   if (!planar_) return;
   std::fill(written_.begin(), written_.end(), 0);
   if (whole_record) complete_ = !chain4();

@@ -62,14 +62,14 @@ class VideoMemory {
   void Reset(bool planar, uint32_t clear_bytes);
 
   // The window handed to the program side while this card's machine is current. A write
-  // through it ends the machine's spin (idle_polls, the machine's) and is recorded here.
+  // through it only counts its bytes: the count moving on is the change (and the machine's
+  // end of a spin).
   detail::ChainedWindow* chained_window() { return &chained_; }
-  void AttachSpin(uint64_t* idle_polls) { chained_.idle_polls = idle_polls; }
 
   // --- the record of change ---
   // Anything shown may differ from the last picture (video memory, a register, the text
   // screen).
-  bool changed() const { return changed_; }
+  bool changed() const { return changed_ || bytes_written_ != bytes_at_picture_; }
   void MarkChanged() { changed_ = true; }
   // The record of plane offsets no longer holds every write: the next picture is made whole.
   void MarkAllChanged() {
@@ -127,6 +127,7 @@ class VideoMemory {
   uint32_t bit_mask_ = 0;   // the bit mask in all four bytes
   detail::ChainedWindow chained_;
   uint64_t bytes_written_ = 0;
+  uint64_t bytes_at_picture_ = 0;  // bytes_written_ when the last picture was made
   bool changed_ = true;
   bool complete_ = false;
   bool planar_ = false;
