@@ -74,16 +74,8 @@ void InspectSink::Present(const Frame& frame, int64_t t_ns, SinkErrors* errors) 
 }
 
 void InspectSink::Finish(const Frame& last, int64_t end_ns, SinkErrors* errors) {
-  for (const Shot& inspect : pending_) {
-    if (inspect.time_ns > end_ns) {
-      char buf[160];
-      std::snprintf(buf, sizeof buf, "inspection at %.3f s not taken: the run ended at %.3f s",
-                    inspect.time_ns / 1e9, end_ns / 1e9);
-      errors->push_back(buf);
-      continue;
-    }
-    Write(inspect, Now(last), errors);
-  }
+  for (const Shot& inspect : pending_)
+    if (DueByEnd("inspection", inspect, end_ns, errors)) Write(inspect, Now(last), errors);
   pending_.clear();
 }
 

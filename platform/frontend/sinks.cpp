@@ -17,6 +17,15 @@ void WriteShot(const std::string& path, const Frame& frame, SinkErrors* errors) 
 
 }  // namespace
 
+bool DueByEnd(const char* what, const Shot& due, int64_t end_ns, SinkErrors* errors) {
+  if (due.time_ns <= end_ns) return true;
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%s at %.3f s not taken: the run ended at %.3f s", what, due.time_ns / 1e9,
+                end_ns / 1e9);
+  errors->push_back(buf);
+  return false;
+}
+
 ShotSink::ShotSink(std::vector<Shot> shots) : pending_(std::move(shots)) {
   std::stable_sort(pending_.begin(), pending_.end(),
                    [](const Shot& a, const Shot& b) { return a.time_ns < b.time_ns; });
@@ -32,16 +41,8 @@ void ShotSink::Present(const Frame& frame, int64_t t_ns, SinkErrors* errors) {
 }
 
 void ShotSink::Finish(const Frame& last, int64_t end_ns, SinkErrors* errors) {
-  for (const Shot& shot : pending_) {
-    if (shot.time_ns > end_ns) {
-      char buf[160];
-      std::snprintf(buf, sizeof buf, "shot at %.3f s not taken: the run ended at %.3f s",
-                    shot.time_ns / 1e9, end_ns / 1e9);
-      errors->push_back(buf);
-      continue;
-    }
-    WriteShot(shot.path, last, errors);
-  }
+  for (const Shot& shot : pending_)
+    if (DueByEnd("shot", shot, end_ns, errors)) WriteShot(shot.path, last, errors);
   pending_.clear();
 }
 

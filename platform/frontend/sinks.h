@@ -20,6 +20,10 @@ namespace pc::frontend {
 // Failures a sink meets on the way: any of them ends the run, the first is the one reported.
 using SinkErrors = std::vector<std::string>;
 
+// Whether an output due at `due` (a shot, an inspection) can still be taken when the run ends at
+// end_ns; if not, says so in *errors ("<what> at 2.000 s not taken: ...").
+bool DueByEnd(const char* what, const Shot& due, int64_t end_ns, SinkErrors* errors);
+
 class FrameSink {
  public:
   virtual ~FrameSink() = default;
