@@ -68,9 +68,10 @@ async function starburst(page, base) {
     expect(memoryMode === '0E', `sequencer 04h reads ${memoryMode}`);
     const names = await page.evaluate("[...document.querySelectorAll('#inspect-pages canvas')].map(c => c.dataset.name).join(',')");
     expect(names === 'bank 0,bank 1,bank 2,bank 3', `the pages are ${names}`);
-    // The display start and the bank shown agree; starburst writes only the write bank.
-    const start = await page.evaluate("document.querySelector('[data-field=display_start]').textContent");
-    const shown = await page.evaluate(shownBank);
+    // The display start and the bank shown agree; starburst writes only the write bank. Both are
+    // read at once: the panel is redrawn between two evaluations and starburst flips every retrace.
+    const [start, shown] = JSON.parse(await page.evaluate(
+      `JSON.stringify([document.querySelector('[data-field=display_start]').textContent, ${shownBank}])`));
     expect((start === '00000h' && shown === 'bank 0') || (start === '04000h' && shown === 'bank 1'),
       `display start ${start} with ${shown} shown`);
     const bank = await page.evaluate("document.querySelector('[data-field=bank]').textContent");
