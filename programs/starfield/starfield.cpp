@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "modules/keys/keys.h"
@@ -33,10 +34,14 @@ void MovePosition(Ext k) {
 struct Column {
   Real x, y, z;
 };
-// The determinant of the matrix with these columns.
-Real Det(const Column& a, const Column& b, const Column& c) {
-  return static_cast<Real>(Ext{a.x} * (Ext{b.y} * c.z - Ext{b.z} * c.y) - Ext{b.x} * (Ext{a.y} * c.z - Ext{a.z} * c.y) +
-                           Ext{c.x} * (Ext{a.y} * b.z - Ext{a.z} * b.y));
+// a.y * b.z - a.z * b.y: the minor that a determinant of columns (., a, b) or (a, b, .) takes
+// from rows y and z.
+Ext Minor(const Column& a, const Column& b) { return Ext{a.y} * b.z - Ext{a.z} * b.y; }
+
+// The determinant of the columns (a, b, c) expanded along row x, from its three minors:
+// a.x (b c) - b.x (a c) + c.x (a b).
+Real Det(const Column& a, const Column& b, const Column& c, Ext bc, Ext ac, Ext ab) {
+  return static_cast<Real>(Ext{a.x} * bc - Ext{b.x} * ac + Ext{c.x} * ab);
 }
 
 // Adds light b to colour c; full brightness stays at 255.
@@ -44,6 +49,15 @@ uint8_t AddLight(uint8_t c, Real b) {
   if (b > 255) return 255;
   if (b == 0) return c;  // most of a disc lies outside its bright core
   return static_cast<uint8_t>(std::min(c + rt::Round(b), 255));
+}
+
+// The squared distance (with its 0.001) from which a disc of brightness k = 80 s gives no light:
+// k / sqrt(squared) is at most 300 there. Rounded square roots and quotients are monotone, so
+// one square that passes the test stands for every larger one; infinity when none is found.
+Real DarkFrom(Real k) {
+  const Real r = k / 300;
+  const Real candidate = r * r * (1 + 0x1p-30);
+  return k / std::sqrt(candidate) <= 300 ? candidate : std::numeric_limits<Real>::infinity();
 }
 
 }  // namespace
@@ -122,21 +136,35 @@ bool IsAhead(Vector3 d) { return vectors::SameDirection(d, Direction); }
 
 void ProjectStars() {
   ProjectedCount = 0;
-  // t * d - u * Right - v * Up = Corner - Eye, by Cramer's rule.
+  // t * d - u * Right - v * Up = Corner - Eye, by Cramer's rule. The three determinants share
+  // the star's three minors; the minors of the other columns are the same for every star.
   const Column minus_right{-Real{Right.x}, -Real{Right.y}, -Real{Right.z}};
   const Column minus_up{-Real{Up.x}, -Real{Up.y}, -Real{Up.z}};
   const Column rhs{Real{Corner.x} - Eye.x, Real{Corner.y} - Eye.y, Real{Corner.z} - Eye.z};
+  const Ext right_up = Minor(minus_right, minus_up), rhs_up = Minor(rhs, minus_up);
+  const Ext right_rhs = Minor(minus_right, rhs);
+  // The stars in the depth band first, in their order, without a branch per star: which of
+  // them pass is as random as the field.
+  std::array<int16_t, kStars> in_band;
+  int band_count = 0;
+  const float z = Position.z;
   for (int i = 1; i <= kStars; ++i) {
-    const Star& star = Stars[i];
-    if (!(star.z > Position.z && star.z - 1000 < Position.z)) continue;
+    in_band[band_count] = static_cast<int16_t>(i);
+    band_count += (Stars[i].z > z) & (Stars[i].z - 1000 < z);
+  }
+  for (int k = 0; k < band_count; ++k) {
+    const Star& star = Stars[in_band[k]];
     const Column d{star.x - Real{Eye.x}, star.y - Real{Eye.y}, star.z - Real{Eye.z}};
-    const Real det = Det(d, minus_right, minus_up);
+    const Ext d_up = Minor(d, minus_up), d_right = Minor(d, minus_right), d_rhs = Minor(d, rhs);
+    const Real det = Det(d, minus_right, minus_up, right_up, d_up, d_right);
     if (det == 0 || d.x == 0) continue;  // no solution for this star
-    const Real u = Det(d, rhs, minus_up) / det;
-    const Real v = Det(d, minus_right, rhs) / det;
-    const Real t = (Corner.x + u * Right.x + v * Up.x - Eye.x) / d.x;
-    if (u < 0 || u > 1 || v < 0 || v > 1) continue;
+    // Each test as soon as its value is known: what a refused star would still need is skipped.
+    const Real u = Det(d, rhs, minus_up, rhs_up, d_up, d_rhs) / det;
+    if (u < 0 || u > 1) continue;
+    const Real v = Det(d, minus_right, rhs, right_rhs, d_rhs, d_right) / det;
+    if (v < 0 || v > 1) continue;
     if (!IsAhead(Vector3{static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.z)})) continue;
+    const Real t = (Corner.x + u * Right.x + v * Up.x - Eye.x) / d.x;
     if (!(t > EyeDistance / 1000 / 2 && t < 10)) continue;
     if (ProjectedCount == kMaxProjected) continue;
     Projected[++ProjectedCount] = ProjectedStar{static_cast<float>(u * 319), static_cast<float>(v * 199),
@@ -164,12 +192,17 @@ void DrawStar(Real x, Real y, Real s, Real depth) {
   // A near star: a disc of diameter s, bright only within about 0.27 s of its centre.
   const int32_t top = std::max(rt::Round(y - s / 2), 0), bottom = std::min(rt::Round(y + s / 2), 199);
   const int32_t left = std::max(rt::Round(x - s / 2), 0), right = std::min(rt::Round(x + s / 2), 319);
+  const Real k = 80 * s;
+  const Real dark_from = DarkFrom(k);
   for (int32_t j = top; j <= bottom; ++j) {
+    const Real dy2 = (y - j) * (y - j);
     for (int32_t i = left; i <= right; ++i) {
-      const auto pi = static_cast<uint16_t>(i), pj = static_cast<uint16_t>(j);
-      const Real dist = std::sqrt((x - i) * (x - i) + (y - j) * (y - j) + 0.001);
-      Real b = (80 * s / dist - 300) * SubStep / SubSteps;
+      const Real squared = (x - i) * (x - i) + dy2 + 0.001;
+      if (squared >= dark_from) continue;
+      Real b = (k / std::sqrt(squared) - 300) * SubStep / SubSteps;
       if (b < 0) b = 0;
+      if (b == 0) continue;  // no light: the pixel stays as it is
+      const auto pi = static_cast<uint16_t>(i), pj = static_cast<uint16_t>(j);
       vga::PutPixel(pi, pj, AddLight(vga::GetPixel(pi, pj), b));
     }
   }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstring>
 #include <numeric>
+#include <random>
 
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
@@ -222,6 +224,123 @@ TEST_F(StarfieldTest, StarsAddLightAndFullBrightnessStaysAt255) {
   EXPECT_EQ(vga::GetPixel(0, 0), 255);
   EXPECT_GT(vga::GetPixel(5, 5), vga::GetPixel(9, 9));
   EXPECT_EQ(vga::GetPixel(19, 19), 0);
+}
+
+// The projection and the discs as plainly written: each determinant from its nine products,
+// every value worked out before any test, every pixel of a disc read and written. The program
+// shares minors, tests early and skips the pixels that get no light; the results must be the
+// same bits for any camera, field and disc.
+namespace plain {
+using Ext = long double;
+using starfield::Real;
+struct Column {
+  Real x, y, z;
+};
+Real Det(const Column& a, const Column& b, const Column& c) {
+  return static_cast<Real>(Ext{a.x} * (Ext{b.y} * c.z - Ext{b.z} * c.y) - Ext{b.x} * (Ext{a.y} * c.z - Ext{a.z} * c.y) +
+                           Ext{c.x} * (Ext{a.y} * b.z - Ext{a.z} * b.y));
+}
+std::vector<starfield::ProjectedStar> Project() {
+  using namespace starfield;
+  std::vector<ProjectedStar> out;
+  const Column mr{-Real{Right.x}, -Real{Right.y}, -Real{Right.z}};
+  const Column mu{-Real{Up.x}, -Real{Up.y}, -Real{Up.z}};
+  const Column rhs{Real{Corner.x} - Eye.x, Real{Corner.y} - Eye.y, Real{Corner.z} - Eye.z};
+  for (int i = 1; i <= kStars; ++i) {
+    const Star& star = Stars[i];
+    if (!(star.z > Position.z && star.z - 1000 < Position.z)) continue;
+    const Column d{star.x - Real{Eye.x}, star.y - Real{Eye.y}, star.z - Real{Eye.z}};
+    const Real det = Det(d, mr, mu);
+    if (det == 0 || d.x == 0) continue;
+    const Real u = Det(d, rhs, mu) / det;
+    const Real v = Det(d, mr, rhs) / det;
+    const Real t = (Corner.x + u * Right.x + v * Up.x - Eye.x) / d.x;
+    if (u < 0 || u > 1 || v < 0 || v > 1) continue;
+    if (!vectors::SameDirection({static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.z)}, Direction))
+      continue;
+    if (!(t > EyeDistance / 1000 / 2 && t < 10)) continue;
+    if (out.size() == kMaxProjected) continue;
+    out.push_back({static_cast<float>(u * 319), static_cast<float>(v * 199), static_cast<float>(EyeDistance / t)});
+  }
+  return out;
+}
+void Disc(std::vector<uint8_t>& screen, Real x, Real y, Real s) {
+  using namespace starfield;
+  const int32_t top = std::max(rt::Round(y - s / 2), 0), bottom = std::min(rt::Round(y + s / 2), 199);
+  const int32_t left = std::max(rt::Round(x - s / 2), 0), right = std::min(rt::Round(x + s / 2), 319);
+  for (int32_t j = top; j <= bottom; ++j) {
+    for (int32_t i = left; i <= right; ++i) {
+      const Real dist = std::sqrt((x - i) * (x - i) + (y - j) * (y - j) + 0.001);
+      Real b = (80 * s / dist - 300) * SubStep / SubSteps;
+      if (b < 0) b = 0;
+      uint8_t& c = screen[j * 320 + i];
+      if (b > 255) {
+        c = 255;
+      } else if (b != 0) {
+        c = static_cast<uint8_t>(std::min(c + rt::Round(b), 255));
+      }
+    }
+  }
+}
+}  // namespace plain
+
+bool SameBits(const starfield::ProjectedStar& a, const starfield::ProjectedStar& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST_F(StarfieldTest, ProjectionGivesThePlainSolutionsBitsForAnyCamera) {
+  SetUpFlight();
+  std::mt19937 gen(2024);
+  auto real = [&gen](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); };
+  auto single = [&](double lo, double hi) { return static_cast<float>(real(lo, hi)); };
+  size_t projected = 0;
+  for (int round = 0; round < 400; ++round) {
+    // The flight's own cameras, then turned and stretched ones with fields packed close.
+    if (round < 100) {
+      starfield::Position.z = single(0, 2000);
+      starfield::PlaceViewWindow();
+    } else {
+      starfield::Direction = {single(-1, 1), single(-1, 1), single(-1, 1)};
+      starfield::Right = {single(-30, 30), single(-30, 30), round % 2 ? 0.0f : single(-5, 5)};
+      starfield::Up = {single(-20, 20), single(-20, 20), single(-20, 20)};
+      starfield::Position = {single(-100, 100), single(-100, 100), single(0, 2000)};
+      starfield::PlaceViewWindow();
+      const int spread = round % 3 == 0 ? 3 : 500;  // near-degenerate rays too
+      for (int i = 1; i <= starfield::kStars; ++i) {
+        starfield::Stars[i] = {static_cast<int16_t>(std::uniform_int_distribution<int>(-spread, spread)(gen)),
+                               static_cast<int16_t>(std::uniform_int_distribution<int>(-spread, spread)(gen)),
+                               static_cast<int16_t>(std::uniform_int_distribution<int>(-500, 3000)(gen))};
+      }
+    }
+    const auto expected = plain::Project();
+    starfield::ProjectStars();
+    ASSERT_EQ(starfield::ProjectedCount, static_cast<int>(expected.size())) << round;
+    for (size_t k = 0; k < expected.size(); ++k)
+      ASSERT_TRUE(SameBits(starfield::Projected[k + 1], expected[k])) << round << " " << k;
+    projected += expected.size();
+  }
+  EXPECT_GT(projected, 20000u);  // the sweep reached the window, not only the refusals
+}
+
+TEST_F(StarfieldTest, DiscsAddTheSameLightAsEveryPixelWorkedOut) {
+  SetUpFlight();
+  std::mt19937 gen(77);
+  auto real = [&gen](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); };
+  std::vector<uint8_t> expected(64000);
+  for (int round = 0; round < 3000; ++round) {
+    if (round % 200 == 0) {  // a fresh screen now and then, so that the sums do not all saturate
+      vga::ClearScreen();
+      std::fill(expected.begin(), expected.end(), 0);
+    }
+    starfield::SubSteps = static_cast<uint8_t>(std::uniform_int_distribution<int>(1, 40)(gen));
+    starfield::SubStep = static_cast<uint8_t>(std::uniform_int_distribution<int>(1, starfield::SubSteps)(gen));
+    // Sizes from the smallest disc up, a few of them large; centres also off the screen.
+    const double s = round % 10 == 0 ? real(2, 400) : 2 + std::exp(real(0, 3.5));
+    const double x = real(-30, 350), y = real(-30, 230);
+    starfield::DrawStar(x, y, s, 1000 / s);
+    plain::Disc(expected, x, y, s);
+    ASSERT_EQ(Screen(), expected) << round << ": s " << s << " at " << x << ", " << y;
+  }
 }
 
 TEST_F(StarfieldTest, KeysDuringTheRecording) {
