@@ -10,9 +10,10 @@ namespace pc {
 
 // Calls run(c0, c1) for each stretch of pixels c0 .. c1 - 1 of a row where now differs from
 // before, and copies the stretch into before; without before, the whole row is one stretch.
-// Stretches are found 8 pixels at a time (32 where nothing changed): fine enough to skip what a
-// particle did not touch, coarse enough to cost nothing where the whole picture moves. Returns
-// whether anything differed.
+// Stretches are found 8 pixels at a time (32 where nothing changed), neighbouring chunks that
+// differ making one: fine enough to skip what a particle did not touch, coarse enough to cost
+// nothing where the whole picture moves. A stretch begins and ends at a pixel that differs, so a
+// lone particle is one pixel to draw, not its chunk of 8. Returns whether anything differed.
 template <class Run>
 bool ForEachChange(const uint8_t* now, uint8_t* before, int n, Run&& run) {
   if (n <= 0) return false;
@@ -43,8 +44,23 @@ bool ForEachChange(const uint8_t* now, uint8_t* before, int n, Run&& run) {
       continue;
     }
     // Taken into before as found: most stretches are a chunk or two, not worth a library call.
-    const int c0 = c;
+    // Within a whole chunk the first and last bytes that differ are the lowest and highest of
+    // the difference (little-endian), in a tail one they are looked for.
+    auto first_in = [&](int at) {
+      if (at + kChunk <= n) return at + std::countr_zero(word(now + at) ^ word(before + at)) / 8;
+      while (now[at] == before[at]) ++at;
+      return at;
+    };
+    auto end_in = [&](int at) {
+      if (at + kChunk <= n) return at + kChunk - std::countl_zero(word(now + at) ^ word(before + at)) / 8;
+      int end = n;
+      while (now[end - 1] == before[end - 1]) --end;
+      return end;
+    };
+    const int c0 = first_in(c);
+    int c1 = c0;
     do {
+      c1 = end_in(c);
       if (c + kChunk <= n) {
         const uint64_t w = word(now + c);
         std::memcpy(before + c, &w, sizeof w);
@@ -53,7 +69,7 @@ bool ForEachChange(const uint8_t* now, uint8_t* before, int n, Run&& run) {
       }
       c = std::min(n, c + kChunk);
     } while (c < n && differs(c));
-    run(c0, c);
+    run(c0, c1);
     any = true;
   }
   return any;

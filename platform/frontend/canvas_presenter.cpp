@@ -1,7 +1,6 @@
 #include "platform/frontend/canvas_presenter.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "platform/changes.h"
@@ -15,14 +14,6 @@ void FirstOfEach(int count, int size, std::vector<int>* first) {
   first->assign(static_cast<size_t>(count) + 1, size);
   for (int x = size - 1; x >= 0; --x) (*first)[static_cast<size_t>(int64_t{x} * count / size)] = x;
   for (int i = count - 1; i >= 0; --i) (*first)[i] = std::min((*first)[i], (*first)[i + 1]);
-}
-
-// Most stretches are short (a particle's old and new place): copied inline, 8 pixels at a
-// time, rather than through a library call each.
-void CopyPixels(uint32_t* to, const uint32_t* from, int n) {
-  int i = 0;
-  for (; i + 8 <= n; i += 8) std::memcpy(to + i, from + i, 8 * sizeof(uint32_t));
-  for (; i < n; ++i) to[i] = from[i];
 }
 
 template <int kTimes>
@@ -95,8 +86,8 @@ class CanvasPresenter final : public Presenter {
 
  private:
   // Draws a frame letterboxed into the canvas, scaling by nearest pixel ourselves: a picture
-  // row is widened once, one colour look-up per picture pixel, and copied to the further
-  // window rows it covers. Given the next frame (of shown_'s size and colours), only the
+  // row is widened into each window row it covers, one colour look-up per picture pixel and
+  // row. Given the next frame (of shown_'s size and colours), only the
   // stretches that differ from shown_ are drawn, sent to the display and copied into shown_,
   // as every byte written to a canvas shared with the display server costs; a general scaler
   // (or a software GL stack) costs more still. Without one, shown_ is drawn whole where the
@@ -164,13 +155,11 @@ class CanvasPresenter final : public Presenter {
         // Window rows y .. end - 1 show picture row source_y (none where the window is smaller).
         const int y = first_row_[source_y], end = first_row_[source_y + 1];
         const size_t row_at = static_cast<size_t>(source_y) * frame_w;
-        auto* const row = reinterpret_cast<uint32_t*>(first_row + y * pitch);
         auto draw_stretch = [&](int c0, int c1) {
-          if (end == y) return;
-          const int x0 = first_column_[c0], x1 = first_column_[c1];
-          WidenSpan(pixels + row_at, colour.data(), c0, c1, row);
-          for (int copy = y + 1; copy < end; ++copy) {
-            CopyPixels(reinterpret_cast<uint32_t*>(first_row + copy * pitch) + x0, row + x0, x1 - x0);
+          // Each window row widened afresh: copying the row just written would read back
+          // narrow stores the processor has not yet let go of, which stalls on every load.
+          for (int copy = y; copy < end; ++copy) {
+            WidenSpan(pixels + row_at, colour.data(), c0, c1, reinterpret_cast<uint32_t*>(first_row + copy * pitch));
           }
         };
         const bool drawn =

@@ -21,8 +21,9 @@ using pc::ForEachChange;
 using pc::ForEachChangeIn;
 
 // Rows of several widths (a tail shorter than a chunk included) with changes scattered, packed
-// and at the ends: the stretches cover every changed pixel, never a whole chunk that did not
-// change, come in order without overlapping, and leave before equal to now. Found by comparing
+// and at the ends: the stretches cover every changed pixel, begin and end at one, never span a
+// whole chunk that did not change, come in order without overlapping, and leave before equal to
+// now. Found by comparing
 // the whole row, or only the groups the scan-out marked (every changed one and a few more).
 TEST(ChangedStretches, CoverEveryChangeAndOnlyChunksThatChanged) {
   std::mt19937 random(7);
@@ -54,11 +55,11 @@ TEST(ChangedStretches, CoverEveryChangeAndOnlyChunksThatChanged) {
         ASSERT_LT(c0, c1);
         ASSERT_LE(c1, width);
         EXPECT_GT(c0, last_end) << "stretches overlap or touch";
-        EXPECT_EQ(c0 % 8, 0);
-        EXPECT_TRUE(c1 % 8 == 0 || c1 == width);
-        for (int chunk = c0; chunk < c1; chunk += 8) {
+        EXPECT_NE(old[c0], now[c0]) << "a stretch begins at pixel " << c0 << ", which did not change";
+        EXPECT_NE(old[c1 - 1], now[c1 - 1]) << "a stretch ends at pixel " << c1 - 1 << ", which did not change";
+        for (int chunk = c0 / 8 * 8; chunk < c1; chunk += 8) {
           bool changed = false;
-          for (int x = chunk; x < std::min(c1, chunk + 8); ++x) changed |= old[x] != now[x];
+          for (int x = chunk; x < std::min(width, chunk + 8); ++x) changed |= old[x] != now[x];
           EXPECT_TRUE(changed) << "chunk at " << chunk << " did not change";
         }
         for (int x = c0; x < c1; ++x) covered[x] = true;
