@@ -33,11 +33,6 @@ RealVector3 Sum(const RealVector3& a, const RealVector3& b) { return {a.x + b.x,
 RealVector3 Difference(const RealVector3& a, const RealVector3& b) {
   return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
-Real SquaredLength(const RealVector3& a) { return a.x * a.x + a.y * a.y + a.z * a.z; }
-
-// Beyond this many pixels off the screen a position no longer fits the line drawing's 16-bit
-// differences and doubled steps.
-constexpr Real kFarOffScreen = 8000;
 
 // a and b turned by angle in their common plane, a toward b: a := a cos + b sin,
 // b := b cos - (old a) sin.
@@ -93,28 +88,16 @@ void PlaceViewWindow() {
   Eye = Difference(Position, Scaled(Direction, EyeDistance));
 }
 
-bool ProjectToWindow(const RealVector3& p, WindowPoint& w) {
-  const RealVector3 q = Difference(p, Eye);
-  const RealVector3 nR = Scaled(Right, -1), nU = Scaled(Up, -1);
-  const RealVector3 c = Difference(Corner, Eye);
-  // Eye + t q = Corner + u Right + v Up, with the x equation eliminated.
-  const Real X1 = q.z * nR.x - q.x * nR.z, X2 = q.y * nR.x - q.x * nR.y;
-  const Real Y1 = q.y * nU.x - q.x * nU.y, Y2 = q.z * nU.x - q.x * nU.z;
-  const Real W1 = q.y * c.x - q.x * c.y, W2 = q.z * c.x - q.x * c.z;
-  const Real v_divisor = X1 * Y1 - X2 * Y2, u_divisor = Y2 * X2 - Y1 * X1;
-  if (v_divisor == 0 || u_divisor == 0 || q.x == 0) return false;
-  w.q = q;
-  w.v = (X1 * W1 - X2 * W2) / v_divisor;
-  w.u = (Y2 * W1 - Y1 * W2) / u_divisor;
-  w.t = (Corner.x + w.u * Right.x + w.v * Up.x - Eye.x) / q.x;
-  // Comparisons with NaN fail, so a result that is not a number is refused here too.
-  return std::fabs(w.u * kScreenColumns) <= kFarOffScreen &&
-         std::fabs(w.v * kScreenRows) <= kFarOffScreen && std::isfinite(w.t);
-}
+Projection::Projection()
+    : eye_(Eye),
+      minus_right_(Scaled(Right, -1)),
+      minus_up_(Scaled(Up, -1)),
+      corner_(Difference(Corner, Eye)),
+      corner_x_(Corner.x),
+      right_x_(Right.x),
+      up_x_(Up.x) {}
 
-bool IsAhead(const RealVector3& q) {
-  return SquaredLength(Difference(q, Direction)) < SquaredLength(Sum(q, Direction));
-}
+bool ProjectToWindow(const RealVector3& p, WindowPoint& w) { return Projection().ToWindow(p, w); }
 
 void SteerCamera(int16_t speed_limit) {
   if (keys::KeyPressed()) {

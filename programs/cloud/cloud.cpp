@@ -1,6 +1,7 @@
 #include "programs/cloud/cloud.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "modules/flight/flight.h"
@@ -50,14 +51,17 @@ bool SetUp() {
 void ProjectCloud() {
   const Real z = flight::Position.z;
   const Real nearest_t = flight::EyeDistance / CloudSize / 2;
+  const flight::Projection projection;
   for (int n = 1; n <= kPoints; ++n) {
     const vectors::RealVector3& p = CloudPoints[n];
     SpotDepth[n] = -1;
     // Only the depth band along z is tested before projecting, not x or y.
     if (!(z - 2 * CloudSize < p.z && p.z < z + 2 * CloudSize)) continue;
     flight::WindowPoint w;
-    if (!flight::ProjectToWindow(p, w)) continue;
+    if (!projection.SolveUV(p, w)) continue;
     if (!(w.u >= 0 && w.u <= 1 && w.v >= 0 && w.v <= 1)) continue;
+    // On the window, so well within the projection's off-screen bound: t alone is left to test.
+    if (!projection.SolveT(w)) continue;
     if (!flight::IsAhead(w.q)) continue;
     if (!(w.t > nearest_t && w.t < 10)) continue;
     SpotX[n] = w.u * flight::kScreenColumns;
@@ -71,11 +75,24 @@ void AddLight(int16_t x, int16_t y, Real b) {
   if (b < 0) b = 0;
   uint8_t c = 63;
   if (b <= 63) {
-    c = static_cast<uint8_t>(vga::GetPixel(ux, uy) + rt::Round(b));
+    const uint8_t old = vga::GetPixel(ux, uy);
+    c = static_cast<uint8_t>(old + rt::Round(b));
     if (c > 63) c = 63;
+    if (c == old) return;  // most of a spot adds nothing
   }
   vga::PutPixel(ux, uy, c);
 }
+
+namespace {
+// The squared distance (with its 0.001) from which a spot of brightness k = 30 s adds no light:
+// k / sqrt(squared) - 42 rounds to 0 there. Rounded square roots and quotients are monotone, so
+// one square that passes the test stands for every larger one; infinity when none is found.
+Real DarkFrom(Real k) {
+  const Real r = k / 42.5;
+  const Real candidate = r * r * (1 + 0x1p-30);
+  return k / std::sqrt(candidate) - 42 <= 0.5 ? candidate : std::numeric_limits<Real>::infinity();
+}
+}  // namespace
 
 void DrawSpot(Real x, Real y, Real depth) {
   const Real s = CloudSize / depth;
@@ -86,13 +103,17 @@ void DrawSpot(Real x, Real y, Real depth) {
   }
   const int32_t top = rt::Round(y - s / 2), bottom = rt::Round(y + s / 2);
   const int32_t left = rt::Round(x - s / 2), right = rt::Round(x + s / 2);
+  const Real k = s * 30;
+  const Real dark_from = DarkFrom(k);
   for (int32_t j = top; j <= bottom; ++j) {
     if (j < 0 || j > 199) continue;
+    const Real dy = y - j, dy2 = dy * dy;
     for (int32_t i = left; i <= right; ++i) {
       if (i < 0 || i > 319) continue;
-      const Real dx = x - i, dy = y - j;
+      const Real dx = x - i;
+      const Real squared = dx * dx + dy2 + 0.001;
       AddLight(static_cast<int16_t>(i), static_cast<int16_t>(j),
-               s * 30 / std::sqrt(dx * dx + dy * dy + 0.001) - 42);
+               squared >= dark_from ? 0 : k / std::sqrt(squared) - 42);
     }
   }
 }

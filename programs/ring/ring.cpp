@@ -52,6 +52,7 @@ bool SetUp() {
 
 void ProjectRing() {
   const vectors::RealVector3& eye = flight::Eye;
+  const flight::Projection projection;
   for (int n = 0; n < kPoints; ++n) {
     const vectors::RealVector3& p = RingPoints[n];
     if (!(std::fabs(eye.x - p.x) < kFarLimit && std::fabs(eye.y - p.y) < kFarLimit &&
@@ -60,7 +61,7 @@ void ProjectRing() {
       continue;
     }
     flight::WindowPoint w;
-    if (flight::ProjectToWindow(p, w) && flight::IsAhead(w.q) && w.t < 1) {
+    if (projection.ToWindow(p, w) && flight::IsAhead(w.q) && w.t < 1) {
       ScreenX[n] = static_cast<int16_t>(rt::Round(w.u * flight::kScreenColumns));
       ScreenY[n] = static_cast<int16_t>(rt::Round(w.v * flight::kScreenRows));
       // 63 just beyond the window, one step darker per 10 units of depth; the low 8 bits.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 #include "modules/keys/keys.h"
 #include "modules/mouse/mouse.h"
@@ -194,6 +196,64 @@ TEST_F(CameraTest, APointWithoutAUsableProjectionIsNotVisible) {
   EXPECT_NEAR(w.u * 319, 24.5 * 319, 1e-9);
   EXPECT_FALSE(flight::ProjectToWindow({e.x + 1, e.y - 12.5, e.z}, w));
   EXPECT_FALSE(flight::ProjectToWindow({e.x + 1, e.y, e.z + 20}, w));  // 53 heights down
+}
+
+// The projection as plainly written, everything from the camera's globals per point; the
+// per-frame Projection and its split use (u and v first, then t) must give the same bits.
+bool PlainToWindow(const RealVector3& p, flight::WindowPoint& w) {
+  using flight::Corner, flight::Eye, flight::Right, flight::Up;
+  const RealVector3 q{p.x - Eye.x, p.y - Eye.y, p.z - Eye.z};
+  const RealVector3 nR{Right.x * -1, Right.y * -1, Right.z * -1}, nU{Up.x * -1, Up.y * -1, Up.z * -1};
+  const RealVector3 c{Corner.x - Eye.x, Corner.y - Eye.y, Corner.z - Eye.z};
+  const double X1 = q.z * nR.x - q.x * nR.z, X2 = q.y * nR.x - q.x * nR.y;
+  const double Y1 = q.y * nU.x - q.x * nU.y, Y2 = q.z * nU.x - q.x * nU.z;
+  const double W1 = q.y * c.x - q.x * c.y, W2 = q.z * c.x - q.x * c.z;
+  const double v_divisor = X1 * Y1 - X2 * Y2, u_divisor = Y2 * X2 - Y1 * X1;
+  if (v_divisor == 0 || u_divisor == 0 || q.x == 0) return false;
+  w.q = q;
+  w.v = (X1 * W1 - X2 * W2) / v_divisor;
+  w.u = (Y2 * W1 - Y1 * W2) / u_divisor;
+  w.t = (Corner.x + w.u * Right.x + w.v * Up.x - Eye.x) / q.x;
+  return std::fabs(w.u * 319) <= 8000 && std::fabs(w.v * 199) <= 8000 && std::isfinite(w.t);
+}
+
+bool SameBits(const flight::WindowPoint& a, const flight::WindowPoint& b) {
+  auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  return same(a.q.x, b.q.x) && same(a.q.y, b.q.y) && same(a.q.z, b.q.z) && same(a.u, b.u) && same(a.v, b.v) &&
+         same(a.t, b.t);
+}
+
+TEST_F(CameraTest, TheFramesProjectionGivesThePlainSolutionsBits) {
+  std::mt19937 gen(99);
+  auto real = [&gen](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); };
+  int on_window = 0;
+  for (int camera = 0; camera < 200; ++camera) {
+    flight::Position = {real(-500, 500), real(-500, 500), real(-500, 500)};
+    flight::Direction = {real(-1, 1), real(-1, 1), real(-1, 1)};
+    flight::SetupCamera();
+    flight::PlaceViewWindow();
+    const flight::Projection projection;
+    for (int n = 0; n < 2000; ++n) {
+      // Points around the camera, some on the eye's own planes.
+      RealVector3 p = At(flight::Position, {real(-1, 1), real(-1, 1), real(-1, 1)}, real(0, 400));
+      if (n % 97 == 0) p.x = flight::Eye.x;
+      flight::WindowPoint expected, whole, split;
+      const bool seen = PlainToWindow(p, expected);
+      ASSERT_EQ(projection.ToWindow(p, whole), seen);
+      if (seen) {
+        ASSERT_TRUE(SameBits(whole, expected)) << camera << " " << n;
+      }
+      // Split as the cloud uses it: refused by u and v, or else t as whole.
+      if (!projection.SolveUV(p, split) || !(split.u >= 0 && split.u <= 1 && split.v >= 0 && split.v <= 1)) {
+        ASSERT_FALSE(seen && expected.u >= 0 && expected.u <= 1 && expected.v >= 0 && expected.v <= 1);
+        continue;
+      }
+      ASSERT_EQ(projection.SolveT(split), seen);
+      ASSERT_TRUE(SameBits(split, expected));
+      ++on_window;
+    }
+  }
+  EXPECT_GT(on_window, 1000);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "modules/flight/flight.h"
@@ -150,6 +151,50 @@ TEST_F(CloudTest, ProjectionKeepsPointsOnTheWindowInTheDepthBand) {
   cloud::CloudPoints[1] = Through(0.5, 0.5, 3);
   cloud::ProjectCloud();
   EXPECT_NEAR(cloud::SpotDepth[1], 30, 1e-9);
+}
+
+// Spots as plainly written: the light of every pixel worked out and added. The program skips
+// the square root and the write where no light is added; the screen must come out the same.
+void PlainSpot(std::vector<uint8_t>& screen, double x, double y, double depth) {
+  const double s = cloud::CloudSize / depth;
+  auto add = [&screen](int32_t i, int32_t j, double b) {
+    if (b < 0) b = 0;
+    uint8_t& c = screen[j * 320 + i];
+    c = b <= 63 ? static_cast<uint8_t>(std::min(static_cast<uint8_t>(c + rt::Round(b)), uint8_t{63})) : 63;
+  };
+  if (s < 2) {
+    add(rt::Round(x), rt::Round(y), 63 - rt::Round(depth * 20 / cloud::CloudSize));
+    return;
+  }
+  for (int32_t j = rt::Round(y - s / 2); j <= rt::Round(y + s / 2); ++j) {
+    for (int32_t i = rt::Round(x - s / 2); i <= rt::Round(x + s / 2); ++i) {
+      if (j < 0 || j > 199 || i < 0 || i > 319) continue;
+      const double dx = x - i, dy = y - j;
+      add(i, j, s * 30 / std::sqrt(dx * dx + dy * dy + 0.001) - 42);
+    }
+  }
+}
+
+TEST_F(CloudTest, SpotsAddTheSameLightAsEveryPixelWorkedOut) {
+  ASSERT_TRUE(cloud::SetUp());
+  vga::ClearScreen();
+  std::vector<uint8_t> expected(64000);
+  std::mt19937 gen(5);
+  auto real = [&gen](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); };
+  for (int round = 0; round < 4000; ++round) {
+    if (round % 100 == 0) {  // a fresh screen now and then, so that the sums do not all saturate
+      vga::ClearScreen();
+      std::fill(expected.begin(), expected.end(), 0);
+    }
+    // Depths from the nearest spot the projection lets through to single pixels.
+    const double depth = std::exp(real(std::log(0.5), std::log(80)));
+    // A single pixel lies on the screen as the projection leaves it; discs may hang over.
+    const bool pixel = cloud::CloudSize / depth < 2;
+    const double x = pixel ? real(0, 319) : real(-20, 340), y = pixel ? real(0, 199) : real(-20, 220);
+    cloud::DrawSpot(x, y, depth);
+    PlainSpot(expected, x, y, depth);
+    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), Screen())) << round << ": depth " << depth;
+  }
 }
 
 TEST_F(CloudTest, EachFrameClearsDrawsAndTakesOneVerticalRefresh) {
