@@ -75,10 +75,8 @@ void AddLight(int16_t x, int16_t y, Real b) {
   if (b < 0) b = 0;
   uint8_t c = 63;
   if (b <= 63) {
-    const uint8_t old = vga::GetPixel(ux, uy);
-    c = static_cast<uint8_t>(old + rt::Round(b));
+    c = static_cast<uint8_t>(vga::GetPixel(ux, uy) + rt::Round(b));
     if (c > 63) c = 63;
-    if (c == old) return;  // most of a spot adds nothing
   }
   vga::PutPixel(ux, uy, c);
 }

@@ -198,10 +198,11 @@ void DrawStar(Real x, Real y, Real s, Real depth) {
     const Real dy2 = (y - j) * (y - j);
     for (int32_t i = left; i <= right; ++i) {
       const Real squared = (x - i) * (x - i) + dy2 + 0.001;
-      if (squared >= dark_from) continue;
-      Real b = (k / std::sqrt(squared) - 300) * SubStep / SubSteps;
-      if (b < 0) b = 0;
-      if (b == 0) continue;  // no light: the pixel stays as it is
+      Real b = 0;
+      if (squared < dark_from) {
+        b = (k / std::sqrt(squared) - 300) * SubStep / SubSteps;
+        if (b < 0) b = 0;
+      }
       const auto pi = static_cast<uint16_t>(i), pj = static_cast<uint16_t>(j);
       vga::PutPixel(pi, pj, AddLight(vga::GetPixel(pi, pj), b));
     }

@@ -154,17 +154,20 @@ TEST_F(CloudTest, ProjectionKeepsPointsOnTheWindowInTheDepthBand) {
 }
 
 // Spots as plainly written: the light of every pixel worked out and added. The program skips
-// the square root and the write where no light is added; the screen must come out the same.
-void PlainSpot(std::vector<uint8_t>& screen, double x, double y, double depth) {
+// the square root where no light can be added; the screen must come out the same.
+// Returns the pixels the spot covers on the screen: each is written, lit or not.
+uint64_t PlainSpot(std::vector<uint8_t>& screen, double x, double y, double depth) {
   const double s = cloud::CloudSize / depth;
-  auto add = [&screen](int32_t i, int32_t j, double b) {
+  uint64_t covered = 0;
+  auto add = [&screen, &covered](int32_t i, int32_t j, double b) {
+    ++covered;
     if (b < 0) b = 0;
     uint8_t& c = screen[j * 320 + i];
     c = b <= 63 ? static_cast<uint8_t>(std::min(static_cast<uint8_t>(c + rt::Round(b)), uint8_t{63})) : 63;
   };
   if (s < 2) {
     add(rt::Round(x), rt::Round(y), 63 - rt::Round(depth * 20 / cloud::CloudSize));
-    return;
+    return covered;
   }
   for (int32_t j = rt::Round(y - s / 2); j <= rt::Round(y + s / 2); ++j) {
     for (int32_t i = rt::Round(x - s / 2); i <= rt::Round(x + s / 2); ++i) {
@@ -173,6 +176,7 @@ void PlainSpot(std::vector<uint8_t>& screen, double x, double y, double depth) {
       add(i, j, s * 30 / std::sqrt(dx * dx + dy * dy + 0.001) - 42);
     }
   }
+  return covered;
 }
 
 TEST_F(CloudTest, SpotsAddTheSameLightAsEveryPixelWorkedOut) {
@@ -191,9 +195,12 @@ TEST_F(CloudTest, SpotsAddTheSameLightAsEveryPixelWorkedOut) {
     // A single pixel lies on the screen as the projection leaves it; discs may hang over.
     const bool pixel = cloud::CloudSize / depth < 2;
     const double x = pixel ? real(0, 319) : real(-20, 340), y = pixel ? real(0, 199) : real(-20, 220);
+    const uint64_t written = pc_.machine().vga.video_memory().bytes_written();
     cloud::DrawSpot(x, y, depth);
-    PlainSpot(expected, x, y, depth);
+    const uint64_t covered = PlainSpot(expected, x, y, depth);
     ASSERT_TRUE(std::equal(expected.begin(), expected.end(), Screen())) << round << ": depth " << depth;
+    // The machine sees the same writes: the time saved is the host's arithmetic alone.
+    ASSERT_EQ(pc_.machine().vga.video_memory().bytes_written() - written, covered) << round;
   }
 }
 

@@ -227,9 +227,9 @@ TEST_F(StarfieldTest, StarsAddLightAndFullBrightnessStaysAt255) {
 }
 
 // The projection and the discs as plainly written: each determinant from its nine products,
-// every value worked out before any test, every pixel of a disc read and written. The program
-// shares minors, tests early and skips the pixels that get no light; the results must be the
-// same bits for any camera, field and disc.
+// every value worked out before any test, every pixel of a disc lit by its own square root. The
+// program shares minors, tests early and skips the square root where no light can come; the
+// results must be the same bits for any camera, field and disc.
 namespace plain {
 using Ext = long double;
 using starfield::Real;
@@ -264,12 +264,15 @@ std::vector<starfield::ProjectedStar> Project() {
   }
   return out;
 }
-void Disc(std::vector<uint8_t>& screen, Real x, Real y, Real s) {
+// Returns the pixels the disc covers: each is read and written again, lit or not.
+uint64_t Disc(std::vector<uint8_t>& screen, Real x, Real y, Real s) {
   using namespace starfield;
   const int32_t top = std::max(rt::Round(y - s / 2), 0), bottom = std::min(rt::Round(y + s / 2), 199);
   const int32_t left = std::max(rt::Round(x - s / 2), 0), right = std::min(rt::Round(x + s / 2), 319);
+  uint64_t covered = 0;
   for (int32_t j = top; j <= bottom; ++j) {
     for (int32_t i = left; i <= right; ++i) {
+      ++covered;
       const Real dist = std::sqrt((x - i) * (x - i) + (y - j) * (y - j) + 0.001);
       Real b = (80 * s / dist - 300) * SubStep / SubSteps;
       if (b < 0) b = 0;
@@ -281,6 +284,7 @@ void Disc(std::vector<uint8_t>& screen, Real x, Real y, Real s) {
       }
     }
   }
+  return covered;
 }
 }  // namespace plain
 
@@ -337,9 +341,12 @@ TEST_F(StarfieldTest, DiscsAddTheSameLightAsEveryPixelWorkedOut) {
     // Sizes from the smallest disc up, a few of them large; centres also off the screen.
     const double s = round % 10 == 0 ? real(2, 400) : 2 + std::exp(real(0, 3.5));
     const double x = real(-30, 350), y = real(-30, 230);
+    const uint64_t written = pc_.machine().vga.video_memory().bytes_written();
     starfield::DrawStar(x, y, s, 1000 / s);
-    plain::Disc(expected, x, y, s);
+    const uint64_t covered = plain::Disc(expected, x, y, s);
     ASSERT_EQ(Screen(), expected) << round << ": s " << s << " at " << x << ", " << y;
+    // The machine sees the same accesses: the time saved is the host's arithmetic alone.
+    ASSERT_EQ(pc_.machine().vga.video_memory().bytes_written() - written, covered) << round;
   }
 }
 
