@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/changes.h"
 #include "platform/frame.h"
 #include "platform/frontend/inspector_view.h"
 #include "platform/frontend/keymap.h"
@@ -90,13 +91,18 @@ int64_t NowNs() {
       .count();
 }
 
-// RGBA in memory order, as the canvas takes it (wasm is little-endian).
-void ToRgba(const Frame& frame, uint32_t* out) {
+// The frame's colours as RGBA in memory order, as the canvas takes it (wasm is little-endian).
+std::array<uint32_t, 256> RgbaColours(const Frame& frame) {
   std::array<uint32_t, 256> colour;
   for (size_t i = 0; i < colour.size(); ++i) {
     colour[i] = uint32_t{Expand6(frame.palette[3 * i])} | uint32_t{Expand6(frame.palette[3 * i + 1])} << 8 |
                 uint32_t{Expand6(frame.palette[3 * i + 2])} << 16 | 0xFF000000u;
   }
+  return colour;
+}
+
+void ToRgba(const Frame& frame, uint32_t* out) {
+  const std::array<uint32_t, 256> colour = RgbaColours(frame);
   for (size_t i = 0; i < frame.pixels.size(); ++i) out[i] = colour[frame.pixels[i]];
 }
 
@@ -192,8 +198,21 @@ class WebWindow final : public Window {
     if (!unpainted_) return;
     unpainted_ = false;
     const Frame& frame = shown_;
-    rgba_.resize(frame.pixels.size());
-    ToRgba(frame, rgba_.data());
+    // Only what differs from the picture painted last is converted again (most of a particle
+    // picture is as it was); another size or palette is converted whole.
+    if (rgba_.size() != frame.pixels.size() || painted_.width != frame.width || painted_.palette != frame.palette) {
+      rgba_.resize(frame.pixels.size());
+      ToRgba(frame, rgba_.data());
+      painted_ = frame;
+    } else {
+      const std::array<uint32_t, 256> colour = RgbaColours(frame);
+      for (int y = 0; y < frame.height; ++y) {
+        const size_t row = static_cast<size_t>(y) * frame.width;
+        ForEachChange(&frame.pixels[row], &painted_.pixels[row], frame.width, [&](int c0, int c1) {
+          for (int c = c0; c < c1; ++c) rgba_[row + c] = colour[frame.pixels[row + c]];
+        });
+      }
+    }
     web_paint(reinterpret_cast<const uint8_t*>(rgba_.data()), frame.width, frame.height, pictures_);
     pictures_ = 0;
   }
@@ -265,7 +284,8 @@ class WebWindow final : public Window {
   Frame shown_;
   bool unpainted_ = false;
   int pictures_ = 0;  // new pictures presented since the last paint
-  std::vector<uint32_t> rgba_;
+  std::vector<uint32_t> rgba_;  // painted_ in the canvas's colours
+  Frame painted_;              // the picture painted last
   std::vector<uint32_t> page_rgba_;  // the inspector's pages, one after another
   int64_t last_yield_ns_ = 0;
   bool mouse_wanted_ = false;
