@@ -79,6 +79,21 @@ void BM_WindowByteWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowByteWrite);
 
+// The unchained four-page mode's pixel: the map mask as a 16-bit port write, then the byte.
+void BM_UnchainedPixel(benchmark::State& state) {
+  pc::Machine m(Quiet());
+  vga::StartUp();
+  vga::SetVideoMode(0x13);
+  pc::OutW(0x3C4, 0x0604);  // chain-4 off
+  uint16_t x = 0;
+  for (auto _ : state) {
+    pc::OutW(0x3C4, static_cast<uint16_t>((1u << (x & 3)) << 8 | 0x02));
+    pc::PokeB(0xA000, static_cast<uint16_t>(x / 4), 7);
+    x = static_cast<uint16_t>(x + 5);
+  }
+}
+BENCHMARK(BM_UnchainedPixel);
+
 // A page clear as fireworks makes it every frame: 32000 words into the chained window.
 void BM_PageClear(benchmark::State& state) {
   pc::Machine m(Quiet());

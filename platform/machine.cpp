@@ -13,7 +13,7 @@ std::vector<Machine*>& LiveMachines() {
 }
 Machine* g_current = nullptr;
 uint64_t g_no_count = 0;
-detail::ChainedWindow g_no_window{nullptr, &g_no_count};
+detail::Window g_no_window{nullptr, nullptr, 0, &g_no_count};
 
 bool InBda(uint32_t linear) { return linear >= 0x400 && linear < 0x500; }
 // The keyboard buffer changes with input alone; the rest of the data area with the ticks at most.
@@ -27,7 +27,7 @@ bool InWindow(uint32_t linear) {
 }  // namespace
 
 namespace detail {
-ChainedWindow* g_window = &g_no_window;
+Window* g_window = &g_no_window;
 }  // namespace detail
 
 Machine::Machine(const MachineConfig& config)
@@ -56,7 +56,7 @@ Machine::~Machine() {
 
 void Machine::MakeCurrent() {
   g_current = this;
-  detail::g_window = vga.video_memory().chained_window();
+  detail::g_window = vga.video_memory().window();
 }
 
 void Machine::Attach(Device& device) {
@@ -103,15 +103,38 @@ uint8_t Machine::In(uint16_t port) {
   return device ? device->In(port) : 0xFF;  // nothing drives the bus: all ones
 }
 
+// The card's registers are written by the thousand per frame (a map mask or a bit mask per
+// pixel): where it claims the ports, and no trace is kept, it is called directly, its type
+// known (its WriteChanges inlined), and every other case goes the general way, out of line.
 void Machine::Out(uint16_t port, uint8_t v) {
-  Device* device = ports_[port];
+  if (ports_[port] == &vga && port_trace == nullptr) [[likely]] {
+    activity_->PortWrite(port);
+    if (vga.WriteChanges(port, v)) Touch();
+    return vga.Out(port, v);
+  }
+  OutAnywhere(port, v);
+}
+
+void Machine::OutW(uint16_t port, uint16_t v) {
+  const auto next = static_cast<uint16_t>(port + 1);
+  if (ports_[port] == &vga && ports_[next] == &vga && port_trace == nullptr) [[likely]] {
+    activity_->PortWrite(port);
+    activity_->PortWrite(next);
+    if (vga.WriteChanges(port, Lo(v)) || vga.WriteChanges(next, Hi(v))) Touch();
+    return vga.OutW(port, v);  // an index and its data in one
+  }
+  OutWAnywhere(port, v);
+}
+
+void Machine::OutAnywhere(uint16_t port, uint8_t v) {
+  Device* const device = ports_[port];
   activity_->PortWrite(port);
   if (!device || device->WriteChanges(port, v)) Touch();
   if (port_trace) port_trace->push_back({port, v, false});
   if (device) device->Out(port, v);
 }
 
-void Machine::OutW(uint16_t port, uint16_t v) {
+void Machine::OutWAnywhere(uint16_t port, uint16_t v) {
   const auto next = static_cast<uint16_t>(port + 1);
   Device* const low = ports_[port];
   Device* const high = ports_[next];

@@ -191,6 +191,9 @@ class Machine final : private Bus {
 
   // The program wrote something: a spin ends.
   void Touch() { idle_polls_ = 0; }
+  // Port writes that are not the card's alone, or while a trace is kept.
+  [[gnu::noinline]] void OutAnywhere(uint16_t port, uint8_t v);
+  [[gnu::noinline]] void OutWAnywhere(uint16_t port, uint16_t v);
   // Hands the program side this machine's chained window.
   void MakeCurrent();
   void IdleUntil(int64_t t_ns);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace pc {
 
@@ -38,16 +39,27 @@ void Out(uint16_t port, uint8_t value);
 void OutW(uint16_t port, uint16_t value);  // low byte to port, high byte to port + 1
 
 namespace detail {
-// The chained 256-colour window of the current machine: programs write it by the thousand per
-// frame, and such a write needs no dispatch, only the byte in video memory and the card's count
-// of bytes written, from which the card sees that the picture changed and the machine that its
-// spin ended.
-struct ChainedWindow {
-  uint8_t* bank = nullptr;  // video memory of the write bank; null unless chained
+// The window of the current machine as the program side writes it inline: programs write it
+// by the thousand per frame, and such a write needs no dispatch where the mapping is simple.
+// Chained (256 colours) a byte goes straight into the write bank; unchained with plain writes
+// (write mode 0 without set/reset, function, rotation or bit mask, as the four-page mode draws)
+// into every plane the map mask enables. Either way only the card's count of bytes written moves
+// on, from which the card sees that the picture changed and the machine that its spin ended.
+struct Window {
+  uint8_t* bank = nullptr;    // video memory of the write bank; null unless chained
+  uint8_t* planes = nullptr;  // the planes of the write bank, 4 bytes an offset; null unless plain
+  uint32_t enabled = 0;       // 0xFF in the bytes of the planes the map mask enables
   uint64_t* bytes_written = nullptr;
   void Written(uint32_t bytes) { *bytes_written += bytes; }
+  void WritePlain(uint16_t offset, uint8_t v) {
+    uint8_t* const at = planes + 4 * uint32_t{offset};
+    uint32_t cell;
+    std::memcpy(&cell, at, 4);
+    cell = (cell & ~enabled) | (v * 0x01010101u & enabled);
+    std::memcpy(at, &cell, 4);
+  }
 };
-extern ChainedWindow* g_window;  // never null
+extern Window* g_window;  // never null
 constexpr uint16_t kWindowSegment = 0xA000;
 void PokeBAnywhere(uint16_t segment, uint16_t offset, uint8_t value);
 void PokeWAnywhere(uint16_t segment, uint16_t offset, uint16_t value);
@@ -57,16 +69,23 @@ uint8_t PeekB(uint16_t segment, uint16_t offset);
 uint16_t PeekW(uint16_t segment, uint16_t offset);
 uint32_t PeekL(uint16_t segment, uint16_t offset);
 inline void PokeB(uint16_t segment, uint16_t offset, uint8_t value) {
-  detail::ChainedWindow& w = *detail::g_window;
-  if (segment == detail::kWindowSegment && w.bank != nullptr) {
-    w.bank[offset] = value;
-    w.Written(1);
-    return;
+  detail::Window& w = *detail::g_window;
+  if (segment == detail::kWindowSegment) {
+    if (w.bank != nullptr) {
+      w.bank[offset] = value;
+      w.Written(1);
+      return;
+    }
+    if (w.planes != nullptr) {
+      w.WritePlain(offset, value);
+      w.Written(1);
+      return;
+    }
   }
   detail::PokeBAnywhere(segment, offset, value);
 }
 inline void PokeW(uint16_t segment, uint16_t offset, uint16_t value) {
-  detail::ChainedWindow& w = *detail::g_window;
+  detail::Window& w = *detail::g_window;
   if (segment == detail::kWindowSegment && w.bank != nullptr && offset != 0xFFFF) {
     w.bank[offset] = Lo(value);
     w.bank[offset + 1] = Hi(value);

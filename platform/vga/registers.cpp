@@ -85,34 +85,9 @@ void Vga::WritePort(uint16_t port, uint8_t v) {
   video_.MarkChanged();
 }
 
-void Vga::WriteSequencer(uint8_t v) {
-  uint8_t& reg = sequencer.regs[sequencer.index];
-  if (reg == v) return;
-  reg = v;
-  if (sequencer.index == 2) return video_.MapMaskChanged();  // how the CPU writes, no more
-  if (sequencer.index == 4) video_.Remap();                  // chain-4
+void Vga::SequencerChanged() {
+  if (sequencer.index == 4) video_.Remap();  // chain-4
   video_.MarkChanged();
-}
-
-void Vga::WriteGraphics(uint8_t v) {
-  if (graphics.index >= graphics.regs.size() || graphics.regs[graphics.index] == v) return;
-  graphics.regs[graphics.index] = v;
-  if (graphics.index == 8) return video_.BitMaskChanged();
-  video_.RemapWrites();
-}
-
-void Vga::OutW(uint16_t port, uint16_t v) {
-  switch (port) {
-    case 0x3C4:
-      sequencer.index = Lo(v) & 0x07;
-      return WriteSequencer(Hi(v));
-    case 0x3CE:
-      graphics.index = Lo(v) & 0x0F;
-      return WriteGraphics(Hi(v));
-    default:
-      WritePort(port, Lo(v));
-      WritePort(static_cast<uint16_t>(port + 1), Hi(v));
-  }
 }
 
 uint8_t Vga::ReadPort(uint16_t port, int64_t now_ns) {

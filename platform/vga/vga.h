@@ -102,7 +102,7 @@ struct AttributeController {
 // ET4000 BIOS mode numbers beyond the standard VGA's.
 inline constexpr uint8_t kModePlanar1024x768 = 0x37;  // 16 colours, four planes of 96 KiB
 
-class Vga : public Device {
+class Vga final : public Device {
  public:
   static constexpr uint32_t kVramBytes = VideoMemory::kBytes;
   enum class Kind { kText, kPacked256, kPlanar16 };  // 256 colours, chained or unchained: kPacked256
@@ -121,8 +121,25 @@ class Vga : public Device {
   void Describe(inspect::Snapshot& snapshot) const override;
   void Attach(Bus& bus) override;
   uint8_t In(uint16_t port) override { return ReadPort(port, bus_->Now()); }
-  void Out(uint16_t port, uint8_t v) override { WritePort(port, v); }
-  void OutW(uint16_t port, uint16_t v) override;  // an index and its data in one
+  // The data ports of the sequencer and the graphics controller, and both with their index in
+  // one word, are written per pixel by some programs (the map mask, the bit mask): inline.
+  void Out(uint16_t port, uint8_t v) override {
+    if (port == 0x3CF) return WriteGraphics(v);
+    if (port == 0x3C5) return WriteSequencer(v);
+    WritePort(port, v);
+  }
+  void OutW(uint16_t port, uint16_t v) override {
+    if (port == 0x3C4) {
+      sequencer.index = Lo(v) & 0x07;
+      return WriteSequencer(Hi(v));
+    }
+    if (port == 0x3CE) {
+      graphics.index = Lo(v) & 0x0F;
+      return WriteGraphics(Hi(v));
+    }
+    WritePort(port, Lo(v));
+    WritePort(static_cast<uint16_t>(port + 1), Hi(v));
+  }
   Watch ReadWatch(uint16_t) const override { return kWatchRetrace; }
 
   // Video memory, the CPU window at A000 onto it and the record of what changed.
@@ -170,9 +187,23 @@ class Vga : public Device {
 
  private:
   static constexpr uint32_t kTextScreenFirst = 0xB8000, kTextScreenEnd = 0xC0000;
-  // The data registers of the sequencer and the graphics controller at their index.
-  void WriteSequencer(uint8_t v);
-  void WriteGraphics(uint8_t v);
+  // The data registers of the sequencer and the graphics controller at their index. A register
+  // written with the value it holds changes nothing; the map mask and the bit mask decide only
+  // how the CPU writes.
+  void WriteSequencer(uint8_t v) {
+    uint8_t& reg = sequencer.regs[sequencer.index];
+    if (reg == v) return;
+    reg = v;
+    if (sequencer.index == 2) return video_.MapMaskChanged(v);
+    SequencerChanged();
+  }
+  void WriteGraphics(uint8_t v) {
+    if (graphics.index >= graphics.regs.size() || graphics.regs[graphics.index] == v) return;
+    graphics.regs[graphics.index] = v;
+    if (graphics.index == 8) return video_.BitMaskChanged(v);
+    video_.RemapWrites();
+  }
+  void SequencerChanged();  // a register other than the map mask
   // Whether `port` is one the card answers now (the CRTC and status ports by misc bit 0).
   bool Decodes(uint16_t port) const;
   // Claims the CRTC and status ports at the base misc output selects, gives back the other.

@@ -15,18 +15,7 @@ uint8_t Rotate(uint8_t v, int n) {
   n &= 7;
   return static_cast<uint8_t>((v >> n) | (v << (8 - n)));
 }
-// Per 4-bit plane set, the word whose byte p is 0xFF where plane p is in the set (byte order
-// of the host: the word is read and written with memcpy).
-constexpr std::array<uint32_t, 16> kPlaneSets = [] {
-  std::array<uint32_t, 16> t{};
-  constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
-  for (int n = 0; n < 16; ++n) {
-    for (int p = 0; p < 4; ++p) {
-      if ((n >> p) & 1) t[n] |= uint32_t{0xFF} << (8 * (kLittleEndian ? p : 3 - p));
-    }
-  }
-  return t;
-}();
+constexpr const auto& kPlaneSets = VideoMemory::kPlaneSets;
 uint8_t Combine(uint8_t v, uint8_t latch, uint8_t function) {
   switch (function) {
     case 1: return v & latch;
@@ -39,7 +28,7 @@ uint8_t Combine(uint8_t v, uint8_t latch, uint8_t function) {
 
 VideoMemory::VideoMemory(const Sequencer& sequencer, const GraphicsController& graphics)
     : sequencer_(sequencer), graphics_(graphics), bytes_(kBytes, 0) {
-  chained_.bytes_written = &bytes_written_;
+  window_.bytes_written = &bytes_written_;
   Remap();
 }
 
@@ -53,22 +42,14 @@ void VideoMemory::SetSegmentSelect(uint8_t v) {
 }
 
 void VideoMemory::Remap() {
-  chained_.bank = chain4() ? &bytes_[uint32_t{write_bank()} << 16] : nullptr;
   // Chained writes go straight into memory, past the record of plane offsets.
-  if (chained_.bank != nullptr) complete_ = false;
+  if (chain4()) complete_ = false;
   RemapWrites();
-}
-
-void VideoMemory::MapMaskChanged() { enabled_ = kPlaneSets[map_mask()]; }
-
-void VideoMemory::BitMaskChanged() {
-  bit_mask_ = graphics_.regs[8] * 0x01010101u;
-  if (path_ != WritePath::kReplace2) RemapWrites();  // write mode 0 is plain only without one
 }
 
 void VideoMemory::RemapWrites() {
   const auto& gc = graphics_.regs;
-  enabled_ = kPlaneSets[map_mask()];
+  window_.enabled = kPlaneSets[map_mask()];
   bit_mask_ = gc[8] * 0x01010101u;
   if (chain4()) {
     path_ = WritePath::kChained;
@@ -79,6 +60,8 @@ void VideoMemory::RemapWrites() {
   } else {
     path_ = WritePath::kPlanes;
   }
+  window_.bank = path_ == WritePath::kChained ? &bytes_[uint32_t{write_bank()} << 16] : nullptr;
+  window_.planes = path_ == WritePath::kPlain && !planar_ ? &bytes_[4 * PlaneOffset(0)] : nullptr;
 }
 
 void VideoMemory::Reset(bool planar, uint32_t clear_bytes) {
@@ -149,7 +132,7 @@ void VideoMemory::Write(uint16_t offset, uint8_t v) {
     case WritePath::kPlain: value = v * 0x01010101u; break;
     default: return WritePlanes(po, v);
   }
-  cell = (cell & ~enabled_) | (value & enabled_);
+  cell = (cell & ~window_.enabled) | (value & window_.enabled);
   std::memcpy(&bytes_[4 * po], &cell, 4);
 }
 

@@ -29,6 +29,18 @@ class VideoMemory {
  public:
   static constexpr uint32_t kBytes = 1u << 20;
   static constexpr uint32_t kPlaneBytes = kBytes / 4;
+  // Per 4-bit plane set, the word whose byte p is 0xFF where plane p is in the set (byte order
+  // of the host: the four planes of an offset are read and written as one word with memcpy).
+  static constexpr std::array<uint32_t, 16> kPlaneSets = [] {
+    std::array<uint32_t, 16> t{};
+    constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+    for (int n = 0; n < 16; ++n) {
+      for (int p = 0; p < 4; ++p) {
+        if ((n >> p) & 1) t[n] |= uint32_t{0xFF} << (8 * (kLittleEndian ? p : 3 - p));
+      }
+    }
+    return t;
+  }();
 
   VideoMemory(const Sequencer& sequencer, const GraphicsController& graphics);
   VideoMemory(const VideoMemory&) = delete;
@@ -55,8 +67,11 @@ class VideoMemory {
   void Remap();
   void RemapWrites();
   // The map mask and the bit mask, written per pixel by some programs: only what they decide.
-  void MapMaskChanged();
-  void BitMaskChanged();
+  void MapMaskChanged(uint8_t map_mask) { window_.enabled = kPlaneSets[map_mask & 0x0F]; }
+  void BitMaskChanged(uint8_t bit_mask) {
+    bit_mask_ = bit_mask * 0x01010101u;
+    if (path_ != WritePath::kReplace2) RemapWrites();  // write mode 0 is plain only without one
+  }
   // A mode set: latches cleared, banks 0, memory cleared up to `clear_bytes`, the next
   // picture made whole; `planar` says whether the record keeps the plane offsets written.
   void Reset(bool planar, uint32_t clear_bytes);
@@ -64,7 +79,7 @@ class VideoMemory {
   // The window handed to the program side while this card's machine is current. A write
   // through it only counts its bytes: the count moving on is the change (and the machine's
   // end of a spin).
-  detail::ChainedWindow* chained_window() { return &chained_; }
+  detail::Window* window() { return &window_; }
 
   // --- the record of change ---
   // Anything shown may differ from the last picture (video memory, a register, the text
@@ -106,7 +121,8 @@ class VideoMemory {
   enum class WritePath : uint8_t {
     kChained,   // straight into the write bank
     kPlain,     // write mode 0 without set/reset, rotation, function or bit mask: the byte as
-                // it is into every plane the map mask selects (the unchained mode)
+                // it is into every plane the map mask selects (the unchained mode; inline on
+                // the program side while no record of plane offsets is kept)
     kReplace2,  // write mode 2 replacing (a 16-colour graphics library): each plane its colour
                 // bit under the bit mask, its latch elsewhere
     kPlanes,    // anything else, a plane at a time
@@ -123,9 +139,8 @@ class VideoMemory {
   uint32_t latch_ = 0;  // the four planes' latches, plane p in byte p of the word in memory
   uint8_t segment_select_ = 0;
   WritePath path_ = WritePath::kPlanes;
-  uint32_t enabled_ = 0;    // 0xFF in the bytes of the planes the map mask enables
   uint32_t bit_mask_ = 0;   // the bit mask in all four bytes
-  detail::ChainedWindow chained_;
+  detail::Window window_;
   uint64_t bytes_written_ = 0;
   uint64_t bytes_at_picture_ = 0;  // bytes_written_ when the last picture was made
   bool changed_ = true;
