@@ -94,6 +94,30 @@ void BM_UnchainedPixel(benchmark::State& state) {
 }
 BENCHMARK(BM_UnchainedPixel);
 
+// A 16-colour graphics library's byte in write mode 2: a new bit mask, the latches loaded and
+// the byte written, by one exchange (1) or a read and then a write (0).
+void BM_PlanarMaskedByte(benchmark::State& state) {
+  pc::Machine m(Quiet());
+  SetPlanar640x480();
+  pc::OutW(0x3CE, 0x0205);  // write mode 2
+  pc::Out(0x3CE, 8);        // the index stays at the bit mask
+  const bool exchange = state.range(0) != 0;
+  uint16_t o = 0;
+  uint8_t bit = 0x80;
+  for (auto _ : state) {
+    pc::Out(0x3CF, bit);
+    if (exchange) {
+      (void)pc::ExchangeB(0xA000, o, 12);
+    } else {
+      (void)pc::PeekB(0xA000, o);
+      pc::PokeB(0xA000, o, 12);
+    }
+    bit = static_cast<uint8_t>(bit == 1 ? 0x80 : bit >> 1);
+    o = static_cast<uint16_t>((o + 81) % 38400);
+  }
+}
+BENCHMARK(BM_PlanarMaskedByte)->Arg(0)->Arg(1);
+
 // A page clear as fireworks makes it every frame: 32000 words into the chained window.
 void BM_PageClear(benchmark::State& state) {
   pc::Machine m(Quiet());

@@ -170,6 +170,11 @@ void Machine::PokeWindowB(uint16_t offset, uint8_t v) {
   vga.video_memory().Write(offset, v);
 }
 
+uint8_t Machine::ExchangeWindowB(uint16_t offset, uint8_t v) {
+  Touch();
+  return vga.video_memory().Exchange(offset, v);
+}
+
 void Machine::PokeWindowW(uint16_t offset, uint16_t v) {
   Touch();
   vga.video_memory().WriteW(offset, v);
@@ -373,6 +378,12 @@ void FillW(uint16_t segment, uint16_t offset, uint16_t value, uint32_t count) {
     return;
   }
   for (uint32_t i = 0; i < count; ++i) PokeW(segment, static_cast<uint16_t>(offset + 2 * i), value);
+}
+uint8_t ExchangeB(uint16_t segment, uint16_t offset, uint8_t value) {
+  if (segment == detail::kWindowSegment) return Machine::Current().ExchangeWindowB(offset, value);
+  const uint8_t old = PeekB(segment, offset);
+  PokeB(segment, offset, value);
+  return old;
 }
 void PokeL(uint16_t segment, uint16_t offset, uint32_t value) {
   PokeW(segment, offset, static_cast<uint16_t>(value & 0xFFFF));

@@ -95,6 +95,10 @@ inline void PokeW(uint16_t segment, uint16_t offset, uint16_t value) {
   detail::PokeWAnywhere(segment, offset, value);
 }
 void PokeL(uint16_t segment, uint16_t offset, uint32_t value);
+// XCHG with memory: the byte is read, then `value` written in its place; returns what was read.
+// Through the planar window the read loads the latches, so a masked 16-colour write (latches
+// in, byte out) is one trip.
+uint8_t ExchangeB(uint16_t segment, uint16_t offset, uint8_t value);
 // `count` words of `value` at offset, offset + 2, ...: the same as that many PokeW, in one
 // step where the block lies in the window (a page clear).
 void FillW(uint16_t segment, uint16_t offset, uint16_t value, uint32_t count);

@@ -68,11 +68,12 @@ void WriteBits(uint16_t offset, uint8_t bits, uint8_t colour) {
     g.written[g.active_page].push_back(offset);
   }
   SetBitMask(bits);
-  // The latches give the pixels outside the mask; a blank byte needs no read while they
-  // hold a blank byte already.
+  // The latches give the pixels outside the mask, loaded by reading the byte before it is
+  // written (one exchange); a blank byte needs no read while they hold a blank byte already.
   if (bits != 0xFF && !(blank && g.latches_blank)) {
-    (void)pc::PeekB(kWindow, offset);
+    (void)pc::ExchangeB(kWindow, offset, colour);
     g.latches_blank = blank;
+    return;
   }
   pc::PokeB(kWindow, offset, colour);
 }

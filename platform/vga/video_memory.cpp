@@ -98,6 +98,12 @@ uint8_t VideoMemory::Read(uint16_t offset) {
   return result;
 }
 
+uint8_t VideoMemory::Exchange(uint16_t offset, uint8_t v) {
+  const uint8_t read = Read(offset);
+  Write(offset, v);
+  return read;
+}
+
 void VideoMemory::WriteW(uint16_t offset, uint16_t v) {
   if (chain4()) {
     const uint32_t a = (uint32_t{write_bank()} << 16) | offset;

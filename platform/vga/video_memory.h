@@ -50,6 +50,8 @@ class VideoMemory {
   uint8_t Read(uint16_t offset);
   void Write(uint16_t offset, uint8_t v);
   void WriteW(uint16_t offset, uint16_t v);  // offset < 0xFFFF
+  // Read(offset), then Write(offset, v): the latches loaded, then the byte written through them.
+  uint8_t Exchange(uint16_t offset, uint8_t v);
   // n bytes from offset on (offset + n <= 0x10000), as that many byte accesses would.
   void ReadBlock(uint16_t offset, uint8_t* data, uint32_t n);
   void WriteBlock(uint16_t offset, const uint8_t* data, uint32_t n);

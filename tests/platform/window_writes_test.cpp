@@ -1,4 +1,5 @@
-// The short ways through the window, each against the way the card takes byte by byte.
+// The short ways through the window: a read and write in one exchange, and the inline plain
+// writes of the unchained mode, each against the way the card takes byte by byte.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -31,6 +32,74 @@ struct After {
 After Take(pc::Machine& m, std::vector<uint8_t> read) {
   return {m.vga.vram(), m.vga.sequencer.regs, m.vga.graphics.regs, m.vga.graphics.index,
           m.vga.segment_select(), std::move(read), m.vga.video_memory().bytes_written()};
+}
+
+struct Setting {
+  uint8_t write_mode, function, rotate, bit_mask, map_mask, set_reset_enable, read_mode, segment_select;
+};
+
+// In mode 0x12 with `s` set: reads and writes of the bytes at offsets 10, 11 and 12 (each read
+// before it is written, by exchange or by a read and then a write), then the latches copied to
+// offset 40 in write mode 1 so that they are seen.
+After RunExchanges(const Setting& s, bool exchange) {
+  MachineFixture pc_;
+  pc::Machine& m = pc_.machine();
+  SetMode(0x12);
+  auto vram = m.vga.video_memory().Edit();
+  for (uint32_t o = 0; o < 64; ++o) {
+    for (uint32_t p = 0; p < 4; ++p) {
+      vram[4 * o + p] = static_cast<uint8_t>(o * 37 + p * 101 + 5);
+      vram[4 * (0x10000 + o) + p] = static_cast<uint8_t>(o * 11 + p * 53 + 9);  // bank 1
+    }
+  }
+  pc::Out(0x3CD, s.segment_select);
+  pc::OutW(0x3C4, static_cast<uint16_t>(s.map_mask << 8 | 0x02));
+  pc::OutW(0x3CE, 0x0900);  // set/reset colour 9
+  pc::OutW(0x3CE, static_cast<uint16_t>(s.set_reset_enable << 8 | 0x01));
+  pc::OutW(0x3CE, 0x0502);  // colour compare 5
+  pc::OutW(0x3CE, static_cast<uint16_t>((s.function << 3 | s.rotate) << 8 | 0x03));
+  pc::OutW(0x3CE, 0x0204);  // read map 2
+  pc::OutW(0x3CE, static_cast<uint16_t>((s.read_mode << 3 | s.write_mode) << 8 | 0x05));
+  pc::OutW(0x3CE, 0x0B07);  // colour don't care: planes 0, 1, 3
+  pc::OutW(0x3CE, static_cast<uint16_t>(s.bit_mask << 8 | 0x08));
+  std::vector<uint8_t> read;
+  for (uint16_t o = 10; o <= 12; ++o) {
+    const uint8_t v = static_cast<uint8_t>(0xC3 ^ (o * 29));
+    if (exchange) {
+      read.push_back(pc::ExchangeB(0xA000, o, v));
+    } else {
+      read.push_back(pc::PeekB(0xA000, o));
+      pc::PokeB(0xA000, o, v);
+    }
+  }
+  After after = Take(m, std::move(read));
+  pc::OutW(0x3C4, 0x0F02);
+  pc::OutW(0x3CE, 0x0105);
+  pc::PokeB(0xA000, 40, 0);
+  after.vram = m.vga.vram();
+  return after;
+}
+
+// An exchange is a read and then a write, whatever the card is set to: the same memory, latches,
+// registers, values read and bytes counted.
+TEST(WindowWrites, AnExchangeLeavesWhatAReadAndThenAWriteLeave) {
+  std::vector<Setting> settings;
+  for (uint8_t mode = 0; mode < 4; ++mode) {
+    for (uint8_t function = 0; function < 4; ++function) {
+      for (uint8_t bit_mask : {0x00, 0x5A, 0xFF}) {
+        settings.push_back({mode, function, 0, bit_mask, 0x0F, 0x00, 0, 0x00});
+        settings.push_back({mode, function, 3, bit_mask, 0x05, 0x0F, 1, 0x00});
+      }
+    }
+  }
+  settings.push_back({2, 0, 0, 0x81, 0x0F, 0x00, 0, 0x10});  // read bank 1, write bank 0
+  settings.push_back({0, 1, 0, 0x3C, 0x0E, 0x06, 1, 0x01});  // read bank 0, write bank 1
+  for (const Setting& s : settings) {
+    EXPECT_TRUE(RunExchanges(s, true) == RunExchanges(s, false))
+        << "write mode " << int(s.write_mode) << ", function " << int(s.function) << ", rotate "
+        << int(s.rotate) << ", bit mask " << int(s.bit_mask) << ", map mask " << int(s.map_mask)
+        << ", read mode " << int(s.read_mode) << ", segment select " << int(s.segment_select);
+  }
 }
 
 // The unchained mode's plain writes go inline on the program side; every register that decides
