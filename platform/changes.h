@@ -75,10 +75,13 @@ bool ForEachChange(const uint8_t* now, uint8_t* before, int n, Run&& run) {
   return any;
 }
 
-// ForEachChange over the groups of 8 pixels whose bits are set in `groups` (a row's `words`
-// words of Frame::changed) alone: everywhere else now and before are known to agree.
+// Calls run(c0, c1) for each run of the groups of 8 pixels whose bits are set in `groups` (a
+// row's `words` words of Frame::changed), and copies them into before, without comparing:
+// everywhere else now and before are known to agree, and the scan-outs mark only groups that
+// differ. Reading the picture before, long out of the cache by now, to confirm it would cost more
+// than drawing a group again. Returns whether any group is marked.
 template <class Run>
-bool ForEachChangeIn(const uint64_t* groups, int words, const uint8_t* now, uint8_t* before, int n, Run&& run) {
+bool ForEachMarked(const uint64_t* groups, int words, const uint8_t* now, uint8_t* before, int n, Run&& run) {
   const int count = std::min(64 * words, (n + 7) / 8);
   // The first group at or after g whose bit is `set`, or count.
   auto next = [&](int g, bool set) {
@@ -93,7 +96,9 @@ bool ForEachChangeIn(const uint64_t* groups, int words, const uint8_t* now, uint
   for (int g0 = next(0, true); g0 < count;) {
     const int g1 = next(g0, false);
     const int c0 = 8 * g0, c1 = std::min(n, 8 * g1);
-    any |= ForEachChange(now + c0, before + c0, c1 - c0, [&](int a, int b) { run(c0 + a, c0 + b); });
+    std::memcpy(before + c0, now + c0, static_cast<size_t>(c1 - c0));
+    run(c0, c1);
+    any = true;
     g0 = next(g1, true);
   }
   return any;

@@ -147,7 +147,7 @@ class CanvasPresenter final : public Presenter {
       const int height = dst_.h, frame_w = shown_.width, frame_h = shown_.height;
       const ptrdiff_t pitch = canvas.pitch;
       uint8_t* const first_row = base + dst_.y * pitch + dst_.x * ptrdiff_t{sizeof(uint32_t)};
-      // Where the scan-out says what changed since shown_, only that is compared.
+      // Where the scan-out says what changed since shown_, only that is drawn.
       const bool known = before != nullptr && next->HasChangesSince(shown_.serial);
       const int words = Frame::ChangeWords(frame_w);
       top = height;
@@ -163,7 +163,7 @@ class CanvasPresenter final : public Presenter {
           }
         };
         const bool drawn =
-            known ? ForEachChangeIn(next->changed.data() + static_cast<size_t>(source_y) * words, words,
+            known ? ForEachMarked(next->changed.data() + static_cast<size_t>(source_y) * words, words,
                                     pixels + row_at, before + row_at, frame_w, draw_stretch)
                   : ForEachChange(pixels + row_at, before == nullptr ? nullptr : before + row_at, frame_w,
                                   draw_stretch);

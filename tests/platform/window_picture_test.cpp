@@ -18,13 +18,14 @@
 namespace {
 
 using pc::ForEachChange;
-using pc::ForEachChangeIn;
+using pc::ForEachMarked;
 
 // Rows of several widths (a tail shorter than a chunk included) with changes scattered, packed
-// and at the ends: the stretches cover every changed pixel, begin and end at one, never span a
-// whole chunk that did not change, come in order without overlapping, and leave before equal to
-// now. Found by comparing
-// the whole row, or only the groups the scan-out marked (every changed one and a few more).
+// and at the ends, found by comparing the whole row or taken from the groups the scan-out marked
+// (every changed one and a few more). Either way the stretches cover every changed pixel, come in
+// order without overlapping, and leave before equal to now. Compared, a stretch begins and ends
+// at a changed pixel and never spans a whole chunk that did not change; marked, the stretches are
+// the runs of marked groups, whatever they hold.
 TEST(ChangedStretches, CoverEveryChangeAndOnlyChunksThatChanged) {
   std::mt19937 random(7);
   for (int width : {1, 7, 8, 9, 31, 32, 33, 64, 320, 640, 720})
@@ -39,22 +40,28 @@ TEST(ChangedStretches, CoverEveryChangeAndOnlyChunksThatChanged) {
       std::vector<std::pair<int, int>> runs;
       auto add = [&](int c0, int c1) { runs.emplace_back(c0, c1); };
       std::vector<uint64_t> groups(static_cast<size_t>(pc::Frame::ChangeWords(width)));
+      std::vector<bool> group_marked(static_cast<size_t>((width + 7) / 8), false);
       for (int x = 0; x < width; ++x) {
-        if (old[x] != now[x] || random() % 50 == 0) groups[x / 512] |= uint64_t{1} << (x / 8 % 64);
+        if (old[x] != now[x] || random() % 50 == 0) {
+          groups[x / 512] |= uint64_t{1} << (x / 8 % 64);
+          group_marked[x / 8] = true;
+        }
       }
-      const bool any = marked ? ForEachChangeIn(groups.data(), static_cast<int>(groups.size()), now.data(),
-                                                before.data(), width, add)
+      const bool any = marked ? ForEachMarked(groups.data(), static_cast<int>(groups.size()), now.data(),
+                                              before.data(), width, add)
                               : ForEachChange(now.data(), before.data(), width, add);
       SCOPED_TRACE("width " + std::to_string(width) + ", changes " + std::to_string(changes) +
                    (marked ? ", marked groups" : ""));
       EXPECT_EQ(before, now);
-      EXPECT_EQ(any, old != now);
       std::vector<bool> covered(static_cast<size_t>(width), false);
       int last_end = -1;
       for (auto [c0, c1] : runs) {
         ASSERT_LT(c0, c1);
         ASSERT_LE(c1, width);
         EXPECT_GT(c0, last_end) << "stretches overlap or touch";
+        for (int x = c0; x < c1; ++x) covered[x] = true;
+        last_end = c1;
+        if (marked) continue;
         EXPECT_NE(old[c0], now[c0]) << "a stretch begins at pixel " << c0 << ", which did not change";
         EXPECT_NE(old[c1 - 1], now[c1 - 1]) << "a stretch ends at pixel " << c1 - 1 << ", which did not change";
         for (int chunk = c0 / 8 * 8; chunk < c1; chunk += 8) {
@@ -62,13 +69,18 @@ TEST(ChangedStretches, CoverEveryChangeAndOnlyChunksThatChanged) {
           for (int x = chunk; x < std::min(width, chunk + 8); ++x) changed |= old[x] != now[x];
           EXPECT_TRUE(changed) << "chunk at " << chunk << " did not change";
         }
-        for (int x = c0; x < c1; ++x) covered[x] = true;
-        last_end = c1;
       }
       for (int x = 0; x < width; ++x) {
-        if (old[x] != now[x]) {
+        if (marked) {
+          EXPECT_EQ(covered[x], group_marked[x / 8]) << "pixel " << x;
+        } else if (old[x] != now[x]) {
           EXPECT_TRUE(covered[x]) << "pixel " << x << " changed but was not drawn";
         }
+      }
+      if (marked) {
+        EXPECT_EQ(any, std::find(group_marked.begin(), group_marked.end(), true) != group_marked.end());
+      } else {
+        EXPECT_EQ(any, old != now);
       }
     }
   }
