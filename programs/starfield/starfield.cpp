@@ -44,6 +44,42 @@ Real Det(const Column& a, const Column& b, const Column& c, Ext bc, Ext ac, Ext 
   return static_cast<Real>(Ext{a.x} * bc - Ext{b.x} * ac + Ext{c.x} * ab);
 }
 
+// A determinant of the columns (d, b, c) for fixed b and c is d . (b x c). Worked in doubles
+// that way it is cheap, and near enough to the long double expansion of Det to decide most
+// stars that land off the window before the exact solve does. Both lie within 6 * 2^-53 * perm
+// of the exact value (perm, the sum of the magnitudes of the six products, is |d| . bound; each
+// product rounds once, each minor and sum once more), so 2^-48 * perm bounds their distance,
+// with room for the rounding of perm itself.
+class DetEstimate {
+ public:
+  DetEstimate(const Column& b, const Column& c)
+      : cross_{b.y * c.z - b.z * c.y, b.z * c.x - b.x * c.z, b.x * c.y - b.y * c.x},
+        bound_{std::fabs(b.y * c.z) + std::fabs(b.z * c.y), std::fabs(b.z * c.x) + std::fabs(b.x * c.z),
+               std::fabs(b.x * c.y) + std::fabs(b.y * c.x)} {}
+  struct Value {
+    Real value, error;
+  };
+  Value Of(const Column& d) const {
+    return {d.x * cross_.x + d.y * cross_.y + d.z * cross_.z,
+            0x1p-48 * (std::fabs(d.x) * bound_.x + std::fabs(d.y) * bound_.y + std::fabs(d.z) * bound_.z)};
+  }
+
+ private:
+  Column cross_, bound_;
+};
+
+// True when the quotient of the two determinants, rounded to Reals as ProjectStars forms it,
+// surely lies outside 0..1: both are surely non-zero, of moderate size (so the quotient neither
+// underflows to zero nor overflows), and of opposite signs or the numerator surely the larger
+// by a margin that outlasts the roundings. Not-a-numbers and infinities decide nothing.
+inline bool SurelyOffWindow(DetEstimate::Value num, DetEstimate::Value den) {
+  const Real num_low = std::fabs(num.value) - num.error, num_high = std::fabs(num.value) + num.error;
+  const Real den_low = std::fabs(den.value) - den.error, den_high = std::fabs(den.value) + den.error;
+  if (!(num_low >= 1e-100 && den_low >= 1e-100 && num_high <= 1e100 && den_high <= 1e100)) return false;
+  if ((num.value < 0) != (den.value < 0)) return true;
+  return num_low > den_high * (1 + 0x1p-40);
+}
+
 // Adds light b to colour c; full brightness stays at 255.
 uint8_t AddLight(uint8_t c, Real b) {
   if (b > 255) return 255;
@@ -143,18 +179,33 @@ void ProjectStars() {
   const Column rhs{Real{Corner.x} - Eye.x, Real{Corner.y} - Eye.y, Real{Corner.z} - Eye.z};
   const Ext right_up = Minor(minus_right, minus_up), rhs_up = Minor(rhs, minus_up);
   const Ext right_rhs = Minor(minus_right, rhs);
+  const DetEstimate det_estimate(minus_right, minus_up), u_estimate(rhs, minus_up), v_estimate(minus_right, rhs);
   // The stars in the depth band first, in their order, without a branch per star: which of
   // them pass is as random as the field.
   std::array<int16_t, kStars> in_band;
   int band_count = 0;
   const float z = Position.z;
-  for (int i = 1; i <= kStars; ++i) {
-    in_band[band_count] = static_cast<int16_t>(i);
-    band_count += (Stars[i].z > z) & (Stars[i].z - 1000 < z);
+  if (std::fabs(z) < 1e6f) {
+    // For a whole number n and a real z: n > z exactly when n > floor(z), and n - 1000 < z
+    // exactly when n <= ceil(z) + 999; the band is then one unsigned comparison.
+    const auto low = static_cast<int32_t>(std::floor(z)), high = static_cast<int32_t>(std::ceil(z)) + 999;
+    const auto width = static_cast<uint32_t>(high - low);
+    for (int i = 1; i <= kStars; ++i) {
+      in_band[band_count] = static_cast<int16_t>(i);
+      band_count += static_cast<uint32_t>(Stars[i].z - low - 1) < width;
+    }
+  } else {
+    for (int i = 1; i <= kStars; ++i) {
+      in_band[band_count] = static_cast<int16_t>(i);
+      band_count += (Stars[i].z > z) & (Stars[i].z - 1000 < z);
+    }
   }
   for (int k = 0; k < band_count; ++k) {
     const Star& star = Stars[in_band[k]];
     const Column d{star.x - Real{Eye.x}, star.y - Real{Eye.y}, star.z - Real{Eye.z}};
+    // Three stars in four of the band land off the window: most are told so by the estimate.
+    const DetEstimate::Value det_near = det_estimate.Of(d);
+    if (SurelyOffWindow(u_estimate.Of(d), det_near) || SurelyOffWindow(v_estimate.Of(d), det_near)) continue;
     const Ext d_up = Minor(d, minus_up), d_right = Minor(d, minus_right), d_rhs = Minor(d, rhs);
     const Real det = Det(d, minus_right, minus_up, right_up, d_up, d_right);
     if (det == 0 || d.x == 0) continue;  // no solution for this star

@@ -316,6 +316,26 @@ TEST_F(StarfieldTest, ProjectionGivesThePlainSolutionsBitsForAnyCamera) {
                                static_cast<int16_t>(std::uniform_int_distribution<int>(-500, 3000)(gen))};
       }
     }
+    if (round == 399) {
+      // A square camera whose window edges pass through whole-numbered stars: u or v exactly
+      // 0 or 1, and a unit beside, where only the exact solve can tell.
+      starfield::Direction = {0, 0, 1};
+      starfield::Right = {25, 0, 0};
+      starfield::Up = {0, 18.75f, 0};
+      starfield::Position = {0, 0, 0};
+      starfield::PlaceViewWindow();
+      int n = 1;
+      for (int zz = 7; zz < 1000 && n + 12 <= starfield::kStars; zz += 8) {  // 8 divides z + 25
+        const int x_edge = (zz + 25) / 2, y_edge = 3 * (zz + 25) / 8;
+        for (int side : {-1, 1}) {
+          for (int k : {-1, 0, 1}) {
+            starfield::Stars[n++] = {static_cast<int16_t>(side * x_edge + k), static_cast<int16_t>(k), static_cast<int16_t>(zz)};
+            starfield::Stars[n++] = {static_cast<int16_t>(k), static_cast<int16_t>(side * y_edge + k), static_cast<int16_t>(zz)};
+          }
+        }
+      }
+      for (; n <= starfield::kStars; ++n) starfield::Stars[n] = {0, 0, -100};
+    }
     const auto expected = plain::Project();
     starfield::ProjectStars();
     ASSERT_EQ(starfield::ProjectedCount, static_cast<int>(expected.size())) << round;
