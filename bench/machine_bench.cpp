@@ -1,6 +1,8 @@
 // Costs of the emulation's hot paths, in host time.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "bench/quiet.h"
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
@@ -117,6 +119,31 @@ void BM_PlanarMaskedByte(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlanarMaskedByte)->Arg(0)->Arg(1);
+
+// A steep line of the 16-colour graphics library, 480 bytes each with its own bit mask and its
+// latches loaded: one by one (0) or through the latches in one trip (1). Per byte.
+void BM_LatchedLine(benchmark::State& state) {
+  pc::Machine m(Quiet());
+  SetPlanar640x480();
+  pc::OutW(0x3CE, 0x0205);  // write mode 2
+  pc::Out(0x3CE, 8);        // the index stays at the bit mask
+  std::vector<pc::LatchedWrite> line;
+  for (uint16_t y = 0; y < 480; ++y)
+    line.push_back({static_cast<uint16_t>(y * 80 + y / 16), static_cast<uint8_t>(0x80 >> (y % 8)), true, true});
+  const bool at_once = state.range(0) != 0;
+  for (auto _ : state) {
+    if (at_once) {
+      pc::WriteThroughLatches(line, 12);
+      continue;
+    }
+    for (const pc::LatchedWrite& w : line) {
+      pc::Out(0x3CF, w.bit_mask);
+      (void)pc::ExchangeB(0xA000, w.offset, 12);
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 480);
+}
+BENCHMARK(BM_LatchedLine)->Arg(0)->Arg(1);
 
 // A page clear as fireworks makes it every frame: 32000 words into the chained window.
 void BM_PageClear(benchmark::State& state) {

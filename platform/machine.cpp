@@ -175,6 +175,29 @@ uint8_t Machine::ExchangeWindowB(uint16_t offset, uint8_t v) {
   return vga.video_memory().Exchange(offset, v);
 }
 
+void Machine::WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t value) {
+  constexpr uint16_t kGraphicsData = 0x3CF;  // the bit mask, with the index left at it
+  if (writes.empty()) return;
+  // The card takes the run at once where its bit mask is all that a write to the data port
+  // changes (see Vga::TakesLatchedWrites); each bit mask written is counted as the port write
+  // it is. Otherwise, or while a trace is kept, access by access.
+  if (port_trace == nullptr && ports_[kGraphicsData] == &vga && vga.TakesLatchedWrites()) {
+    for (const LatchedWrite& w : writes) {
+      if (w.set_bit_mask) activity_->PortWrite(kGraphicsData);
+    }
+    Touch();
+    return vga.WriteThroughLatches(writes, value);
+  }
+  for (const LatchedWrite& w : writes) {
+    if (w.set_bit_mask) Out(kGraphicsData, w.bit_mask);
+    if (w.load_latches) {
+      (void)ExchangeWindowB(w.offset, value);
+    } else {
+      PokeWindowB(w.offset, value);
+    }
+  }
+}
+
 void Machine::PokeWindowW(uint16_t offset, uint16_t v) {
   Touch();
   vga.video_memory().WriteW(offset, v);
@@ -384,6 +407,9 @@ uint8_t ExchangeB(uint16_t segment, uint16_t offset, uint8_t value) {
   const uint8_t old = PeekB(segment, offset);
   PokeB(segment, offset, value);
   return old;
+}
+void WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t value) {
+  Machine::Current().WriteThroughLatches(writes, value);
 }
 void PokeL(uint16_t segment, uint16_t offset, uint32_t value) {
   PokeW(segment, offset, static_cast<uint16_t>(value & 0xFFFF));

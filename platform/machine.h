@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -106,6 +107,7 @@ class Machine final : private Bus {
   void PokeB(uint32_t linear, uint8_t v);
   void PokeWindowB(uint16_t offset, uint8_t v);
   uint8_t ExchangeWindowB(uint16_t offset, uint8_t v);  // the byte read, then v written
+  void WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t value);  // as in pc.h
   void PokeWindowW(uint16_t offset, uint16_t v);  // both bytes inside the window
   void FillWindowW(uint16_t offset, uint16_t v, uint32_t count);  // all words inside the window
   void Interrupt(uint8_t n, Registers& r);

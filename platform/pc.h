@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 namespace pc {
 
@@ -99,6 +100,20 @@ void PokeL(uint16_t segment, uint16_t offset, uint32_t value);
 // Through the planar window the read loads the latches, so a masked 16-colour write (latches
 // in, byte out) is one trip.
 uint8_t ExchangeB(uint16_t segment, uint16_t offset, uint8_t value);
+
+// A byte of 16-colour drawing for WriteThroughLatches.
+struct LatchedWrite {
+  uint16_t offset = 0;
+  uint8_t bit_mask = 0xFF;
+  bool set_bit_mask = false;  // Out(0x3CF, bit_mask) before the byte
+  bool load_latches = false;  // the byte read before it is written
+};
+// Bytes of 16-colour drawing in colour `value` as a graphics library writes them that leaves
+// the graphics controller's index at the bit mask: for each, Out(0x3CF, bit_mask) where
+// set_bit_mask, then ExchangeB(0xA000, offset, value) where load_latches, else
+// PokeB(0xA000, offset, value). The same accesses in the same order, in one trip (a line's
+// bytes, a page's clear).
+void WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t value);
 // `count` words of `value` at offset, offset + 2, ...: the same as that many PokeW, in one
 // step where the block lies in the window (a page clear).
 void FillW(uint16_t segment, uint16_t offset, uint16_t value, uint32_t count);

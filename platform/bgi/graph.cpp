@@ -19,7 +19,6 @@
 
 namespace bgi {
 namespace {
-constexpr uint16_t kWindow = 0xA000;
 
 struct State {
   bool ready = false;
@@ -31,6 +30,7 @@ struct State {
   pc::FarPtr font_lower, font_upper;  // characters 0..127 and 128..255, 8 bytes each
   uint8_t bit_mask = 0xFF;            // as last written to the graphics controller
   bool latches_blank = false;         // the last byte read was 0 in every plane
+  std::vector<pc::LatchedWrite> pending;  // of the drawing call under way (Bytes)
   // Per page the window offsets written since it was last cleared, each once.
   std::array<std::vector<uint16_t>, kMaxPages> written;
   // A bit per offset: a byte each would be 64 KiB for the cache to hold besides the page.
@@ -58,25 +58,42 @@ void SetBitMask(uint8_t mask) {
   g.bit_mask = mask;
 }
 
-// Pixels `bits` of the byte at `offset` in colour `colour`.
-void WriteBits(uint16_t offset, uint8_t bits, uint8_t colour) {
-  uint64_t& word = g.is_written[offset / 64];
-  const uint64_t bit = uint64_t{1} << (offset % 64);
-  const bool blank = (word & bit) == 0;  // 0 in every plane
-  if (blank) {
-    word |= bit;
-    g.written[g.active_page].push_back(offset);
+// The bytes a drawing call writes, in one colour, sent to the card in one trip when it ends
+// (or when `Flush` says so): what each needs (a new bit mask, the latches loaded) is known
+// here, from what the library wrote before.
+class Bytes {
+ public:
+  explicit Bytes(uint8_t colour) : colour_(colour) {}
+  Bytes(const Bytes&) = delete;
+  Bytes& operator=(const Bytes&) = delete;
+  ~Bytes() { Flush(); }
+  // Pixels `bits` of the byte at `offset`.
+  void Add(uint16_t offset, uint8_t bits) {
+    uint64_t& word = g.is_written[offset / 64];
+    const uint64_t bit = uint64_t{1} << (offset % 64);
+    const bool blank = (word & bit) == 0;  // 0 in every plane
+    if (blank) {
+      word |= bit;
+      g.written[g.active_page].push_back(offset);
+    }
+    pc::LatchedWrite w{offset, bits, bits != g.bit_mask, false};
+    g.bit_mask = bits;
+    // The latches give the pixels outside the mask; a blank byte needs no read while they
+    // hold a blank byte already.
+    if (bits != 0xFF && !(blank && g.latches_blank)) {
+      w.load_latches = true;
+      g.latches_blank = blank;
+    }
+    g.pending.push_back(w);
   }
-  SetBitMask(bits);
-  // The latches give the pixels outside the mask, loaded by reading the byte before it is
-  // written (one exchange); a blank byte needs no read while they hold a blank byte already.
-  if (bits != 0xFF && !(blank && g.latches_blank)) {
-    (void)pc::ExchangeB(kWindow, offset, colour);
-    g.latches_blank = blank;
-    return;
+  void Flush() {
+    pc::WriteThroughLatches(g.pending, colour_);
+    g.pending.clear();
   }
-  pc::PokeB(kWindow, offset, colour);
-}
+
+ private:
+  uint8_t colour_;
+};
 
 // The active page as a drawing call finds it, read once into locals: the writes of the call
 // cannot change it.
@@ -97,7 +114,7 @@ Page ActivePage() {
 // Collects the pixels of one byte so that a run along a row costs one write.
 class PixelRun {
  public:
-  explicit PixelRun(uint8_t colour) : colour_(colour) {}
+  explicit PixelRun(Bytes& bytes) : bytes_(bytes) {}
   ~PixelRun() { Flush(); }
   void Add(uint16_t offset, uint8_t bit) {
     if (bits_ != 0 && offset != offset_) Flush();
@@ -105,12 +122,12 @@ class PixelRun {
     bits_ |= bit;
   }
   void Flush() {
-    if (bits_ != 0) WriteBits(offset_, bits_, colour_);
+    if (bits_ != 0) bytes_.Add(offset_, bits_);
     bits_ = 0;
   }
 
  private:
-  uint8_t colour_;
+  Bytes& bytes_;
   uint16_t offset_ = 0;
   uint8_t bits_ = 0;
 };
@@ -236,7 +253,7 @@ uint16_t GetColor() { return g.colour; }
 void PutPixel(int16_t x, int16_t y, uint16_t colour) {
   if (!Ready()) return;
   const Page page = ActivePage();
-  if (page.Contains(x, y)) WriteBits(page.Offset(x, y), Page::Bit(x), static_cast<uint8_t>(colour & 0x0F));
+  if (page.Contains(x, y)) Bytes(static_cast<uint8_t>(colour & 0x0F)).Add(page.Offset(x, y), Page::Bit(x));
 }
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -248,7 +265,8 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   int32_t err = dx + dy, x = x1, y = y1;
   const Page page = ActivePage();
   bool entered = false;
-  PixelRun run(g.colour);
+  Bytes bytes(g.colour);
+  PixelRun run(bytes);
   for (;;) {
     if (page.Contains(x, y)) {
       run.Add(page.Offset(x, y), Page::Bit(x));
@@ -274,6 +292,7 @@ void OutTextXY(int16_t x, int16_t y, std::string_view text) {
   const Page page = ActivePage();
   const int32_t columns = static_cast<int32_t>(page.width / 8);
   int32_t left = x;
+  Bytes bytes(g.colour);
   for (unsigned char ch : text) {
     const pc::FarPtr font = ch < 128 ? g.font_lower : g.font_upper;
     const uint16_t glyph = static_cast<uint16_t>(font.offset + (ch & 0x7F) * 8);
@@ -287,9 +306,9 @@ void OutTextXY(int16_t x, int16_t y, std::string_view text) {
       const uint8_t first = static_cast<uint8_t>(bits >> shift);
       const uint8_t second = static_cast<uint8_t>((bits << (8 - shift)) & 0xFF);
       if (first != 0 && column >= 0 && column < columns)
-        WriteBits(static_cast<uint16_t>(line + column), first, g.colour);
+        bytes.Add(static_cast<uint16_t>(line + column), first);
       if (shift != 0 && second != 0 && column + 1 >= 0 && column + 1 < columns)
-        WriteBits(static_cast<uint16_t>(line + column + 1), second, g.colour);
+        bytes.Add(static_cast<uint16_t>(line + column + 1), second);
     }
     left += 8;
   }
@@ -300,9 +319,11 @@ void ClearDevice() {
   SetBitMask(0xFF);
   std::vector<uint16_t>& written = g.written[g.active_page];
   for (uint16_t o : written) {
-    pc::PokeB(kWindow, o, 0);
+    g.pending.push_back({o, 0xFF, false, false});  // a whole byte: no latches needed
     g.is_written[o / 64] &= ~(uint64_t{1} << (o % 64));
   }
+  pc::WriteThroughLatches(g.pending, 0);
+  g.pending.clear();
   written.clear();
 }
 

@@ -142,6 +142,15 @@ class Vga final : public Device {
   }
   Watch ReadWatch(uint16_t) const override { return kWatchRetrace; }
 
+  // Bytes of 16-colour drawing through the latches (pc::WriteThroughLatches) in one step, where
+  // a write to the graphics controller's data port sets the bit mask and the bit mask decides
+  // nothing but which bits are written (write mode 2 replacing, one bank for reads and writes).
+  // Each write's bit mask goes into the register as such a port write would put it.
+  bool TakesLatchedWrites() const { return graphics.index == 8 && video_.TakesLatchedWrites(); }
+  void WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t value) {
+    video_.WriteThroughLatches(writes, value, graphics.regs[8]);
+  }
+
   // Video memory, the CPU window at A000 onto it and the record of what changed.
   VideoMemory& video_memory() { return video_; }
   const VideoMemory& video_memory() const { return video_; }

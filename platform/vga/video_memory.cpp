@@ -104,6 +104,37 @@ uint8_t VideoMemory::Exchange(uint16_t offset, uint8_t v) {
   return read;
 }
 
+void VideoMemory::WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t value,
+                                      uint8_t& bit_mask_register) {
+  // In locals: the stores into video memory could alias any member, which would be read again
+  // for every byte.
+  const uint32_t colour = kPlaneSets[value & 0x0F];
+  const uint32_t enabled = window_.enabled;
+  const uint32_t bank = uint32_t{write_bank()} << 16;
+  uint8_t* const planes = bytes_.data();
+  uint64_t* const written = planar_ ? written_.data() : nullptr;
+  uint32_t latch = latch_, bit_mask = bit_mask_;
+  for (const LatchedWrite& w : writes) {
+    if (w.set_bit_mask) {  // as BitMaskChanged: in write mode 2 it decides nothing else
+      bit_mask_register = w.bit_mask;
+      bit_mask = w.bit_mask * 0x01010101u;
+    }
+    const uint32_t po = (bank | w.offset) & (kPlaneBytes - 1);  // PlaneOffset
+    if (written != nullptr) written[po >> 6] |= uint64_t{1} << (po & 63);
+    // The latches come from the very cell that is written: it is read and written once.
+    uint32_t cell;
+    std::memcpy(&cell, planes + 4 * po, 4);
+    if (w.load_latches) latch = cell;
+    const uint32_t v = (colour & bit_mask) | (latch & ~bit_mask);
+    cell = (cell & ~enabled) | (v & enabled);
+    std::memcpy(planes + 4 * po, &cell, 4);
+  }
+  latch_ = latch;
+  bit_mask_ = bit_mask;
+  changed_ = true;
+  bytes_written_ += writes.size();
+}
+
 void VideoMemory::WriteW(uint16_t offset, uint16_t v) {
   if (chain4()) {
     const uint32_t a = (uint32_t{write_bank()} << 16) | offset;

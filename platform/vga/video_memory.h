@@ -52,6 +52,12 @@ class VideoMemory {
   void WriteW(uint16_t offset, uint16_t v);  // offset < 0xFFFF
   // Read(offset), then Write(offset, v): the latches loaded, then the byte written through them.
   uint8_t Exchange(uint16_t offset, uint8_t v);
+  // Where the bit mask decides nothing but the bits written (write mode 2 replacing) and reads
+  // and writes go to one bank: bytes of 16-colour drawing in one step, each its bit mask
+  // set into `bit_mask_register` where it says so, the latches loaded from its cell where it
+  // says so, then written as Write would.
+  bool TakesLatchedWrites() const { return path_ == WritePath::kReplace2 && read_bank() == write_bank(); }
+  void WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t value, uint8_t& bit_mask_register);
   // n bytes from offset on (offset + n <= 0x10000), as that many byte accesses would.
   void ReadBlock(uint16_t offset, uint8_t* data, uint32_t n);
   void WriteBlock(uint16_t offset, const uint8_t* data, uint32_t n);

@@ -102,6 +102,66 @@ TEST(WindowWrites, AnExchangeLeavesWhatAReadAndThenAWriteLeave) {
   }
 }
 
+// Bytes of 16-colour drawing through the latches, in one trip (pc::WriteThroughLatches), leave
+// what the accesses they stand for leave one by one: memory, latches, registers, bytes counted
+// and the frame's port writes; both where the card takes them at once (write mode 2 replacing,
+// the index at the bit mask) and where it cannot.
+TEST(WindowWrites, BytesThroughTheLatchesLeaveWhatTheirAccessesLeaveOneByOne) {
+  struct Setting {
+    const char* what;
+    uint8_t write_mode, function, index, segment_select;
+  };
+  const Setting settings[] = {
+      {"write mode 2 replacing", 2, 0, 8, 0x00},
+      {"write mode 2 in bank 1", 2, 0, 8, 0x11},
+      {"write mode 2, reads from another bank", 2, 0, 8, 0x10},
+      {"write mode 2 with xor", 2, 3, 8, 0x00},
+      {"write mode 0", 0, 0, 8, 0x00},
+      {"the index elsewhere (colour compare)", 2, 0, 2, 0x00},
+  };
+  const pc::LatchedWrite writes[] = {
+      {10, 0x80, true, true},   {10, 0x40, true, true},  {11, 0x40, false, true}, {12, 0xFF, true, false},
+      {13, 0xFF, false, false}, {13, 0x18, true, true},  {700, 0x18, false, false}, {10, 0x01, true, false},
+      {64, 0x3C, true, true},   {64, 0x3C, false, true},
+  };
+  for (const Setting& s : settings) {
+    auto run = [&](bool at_once) {
+      MachineFixture pc_;
+      pc::Machine& m = pc_.machine();
+      SetMode(0x12);
+      auto vram = m.vga.video_memory().Edit();
+      for (uint32_t o = 0; o < 0x20000; ++o) vram[o] = static_cast<uint8_t>(o * 7 + o / 251);
+      pc::Out(0x3CD, s.segment_select);
+      pc::OutW(0x3CE, static_cast<uint16_t>(s.function << 11 | 0x03));
+      pc::OutW(0x3CE, static_cast<uint16_t>(s.write_mode << 8 | 0x05));
+      pc::OutW(0x3CE, 0x0508);
+      pc::Out(0x3CE, s.index);
+      (void)pc::PeekB(0xA000, 3);  // some latches to begin with
+      if (at_once) {
+        pc::WriteThroughLatches(writes, 0x0B);
+      } else {
+        for (const pc::LatchedWrite& w : writes) {
+          if (w.set_bit_mask) pc::Out(0x3CF, w.bit_mask);
+          if (w.load_latches) {
+            (void)pc::ExchangeB(0xA000, w.offset, 0x0B);
+          } else {
+            pc::PokeB(0xA000, w.offset, 0x0B);
+          }
+        }
+      }
+      After after = Take(m, {});
+      pc::OutW(0x3CE, 0x0105);  // the latches copied out to be seen
+      pc::PokeB(0xA000, 40, 0);
+      after.vram = m.vga.vram();
+      m.Wait(m.vga.NextRetraceNs(m.now_ns()) - m.now_ns() + 1);  // the frame's activity, handed over
+      const pc::Activity& activity = m.frame_activity();
+      after.read = {static_cast<uint8_t>(activity.port_writes[0x3CF]), static_cast<uint8_t>(activity.window_bytes)};
+      return after;
+    };
+    EXPECT_TRUE(run(true) == run(false)) << s.what;
+  }
+}
+
 // The unchained mode's plain writes go inline on the program side; every register that decides
 // how a byte is written must reach them. Each step changes one, then writes through the window
 // (inline where it may) and, in the other run, through the card's own path; where the card is
