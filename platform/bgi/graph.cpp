@@ -139,7 +139,16 @@ void Fail(int16_t code, int16_t& driver, const std::string& why) {
   std::fflush(stderr);
 }
 
-std::string Where(const std::string& dir) { return dir.empty() ? "the working directory" : "'" + dir + "'"; }
+// Text in single quotes. Appended rather than added up: GCC 12 warns, wrongly, of an overlapping
+// copy in "'" + string.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
+
+std::string Where(const std::string& dir) { return dir.empty() ? "the working directory" : Quoted(dir); }
 
 bool Ready() {
   if (!g.ready) g.result = grNoInitGraph;
@@ -167,7 +176,7 @@ void InitGraph(int16_t& GraphDriver, int16_t& GraphMode, const std::string& Path
     GraphMode = VGAHi;
   }
   if (GraphDriver != VGA) {
-    Fail(grInvalidDriver, GraphDriver, "no driver for graphics driver " + std::to_string(GraphDriver));
+    Fail(grInvalidDriver, GraphDriver, std::string("no driver for graphics driver ").append(std::to_string(GraphDriver)));
     return;
   }
   const std::filesystem::path file =
@@ -181,16 +190,16 @@ void InitGraph(int16_t& GraphDriver, int16_t& GraphMode, const std::string& Path
                " (--bgi-dir DIR names the driver directory)");
       return;
     case LoadResult::kUnreadable:
-      Fail(grFileNotFound, GraphDriver, "cannot read driver file '" + file.string() + "': " + why);
+      Fail(grFileNotFound, GraphDriver, "cannot read driver file " + Quoted(file.string()) + ": " + why);
       return;
     case LoadResult::kInvalid:
-      Fail(grInvalidDriver, GraphDriver, "'" + file.string() + "' is not a driver file");
+      Fail(grInvalidDriver, GraphDriver, Quoted(file.string()) + " is not a driver file");
       return;
     case LoadResult::kOk:
       break;
   }
   if (driver.number != VGA) {
-    Fail(grInvalidDriver, GraphDriver, "'" + file.string() + "' is not a driver file");
+    Fail(grInvalidDriver, GraphDriver, Quoted(file.string()) + " is not a driver file");
     return;
   }
   const DriverMode* mode = nullptr;
