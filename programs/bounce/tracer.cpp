@@ -109,16 +109,21 @@ uint8_t FloorColour(const FloorSight& s) {
 // The origin of rays in the ball's frame: the unit sphere of the frame shifted by BallCentre
 // and shrunk by BallScale. The same for every ray of a frame.
 struct BallFrameOrigin {
-  explicit BallFrameOrigin(const RealVector3& o) : ob(Over(Minus(o, BallCentre), BallScale)), oo_r2(OriginTerm(ob)) {}
+  explicit BallFrameOrigin(const RealVector3& o)
+      : ob(Over(Minus(o, BallCentre), BallScale)),
+        oo_r2(OriginTerm(ob)),
+        unstretched(BallScale.x == 1 && BallScale.y == 1 && BallScale.z == 1) {}
   RealVector3 ob;
   Real oo_r2;
+  // The falling ball is round: a division by 1 gives its dividend, bit for bit.
+  bool unstretched;
 };
 
 // The ball as a ray sees it: its colour, and its distance (kNoHit when missed).
 uint8_t SightOfBall(const BallFrameOrigin& origin, const RealVector3& d, Real& ball_dist) {
   ball_dist = kNoHit;
   const RealVector3& ob = origin.ob;
-  const RealVector3 db = Over(d, BallScale);
+  const RealVector3 db = origin.unstretched ? d : Over(d, BallScale);
   Real t1, t2;
   if (!(SphereRoots(ob, origin.oo_r2, db, &t1, &t2) && (t1 > 0 || t2 > 0))) return 0;
   const RealVector3 h1 = Plus(ob, Times(t1, db));
