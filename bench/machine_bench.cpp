@@ -96,6 +96,31 @@ void BM_UnchainedPixel(benchmark::State& state) {
 }
 BENCHMARK(BM_UnchainedPixel);
 
+// A line of the unchained mode, 320 pixels each with its map mask: one by one (0) or through
+// the map mask in one trip (1). Per pixel.
+void BM_UnchainedLine(benchmark::State& state) {
+  pc::Machine m(Quiet());
+  vga::StartUp();
+  vga::SetVideoMode(0x13);
+  pc::OutW(0x3C4, 0x0604);  // chain-4 off
+  std::vector<pc::PlaneWrite> line;
+  for (uint16_t x = 0; x < 320; ++x)
+    line.push_back({static_cast<uint16_t>(x / 4 + 80 * (x / 2)), static_cast<uint8_t>(1u << (x & 3))});
+  const bool at_once = state.range(0) != 0;
+  for (auto _ : state) {
+    if (at_once) {
+      pc::WriteThroughMapMask(line, 7);
+      continue;
+    }
+    for (const pc::PlaneWrite& p : line) {
+      pc::OutW(0x3C4, static_cast<uint16_t>(p.map_mask << 8 | 0x02));
+      pc::PokeB(0xA000, p.offset, 7);
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 320);
+}
+BENCHMARK(BM_UnchainedLine)->Arg(0)->Arg(1);
+
 // A 16-colour graphics library's byte in write mode 2: a new bit mask, the latches loaded and
 // the byte written, by one exchange (1) or a read and then a write (0).
 void BM_PlanarMaskedByte(benchmark::State& state) {

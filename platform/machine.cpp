@@ -198,6 +198,26 @@ void Machine::WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t 
   }
 }
 
+void Machine::WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value) {
+  constexpr uint16_t kSequencer = 0x3C4;  // the index, and at 0x3C5 the data
+  if (writes.empty()) return;
+  // As above: the card takes the run at once where the map mask is all that decides the bytes
+  // (see Vga::TakesMapMaskWrites), each map mask counted as the word write it is.
+  if (port_trace == nullptr && ports_[kSequencer] == &vga && ports_[kSequencer + 1] == &vga &&
+      vga.TakesMapMaskWrites()) {
+    for (size_t i = 0; i < writes.size(); ++i) {
+      activity_->PortWrite(kSequencer);
+      activity_->PortWrite(kSequencer + 1);
+    }
+    Touch();
+    return vga.WriteThroughMapMask(writes, value);
+  }
+  for (const PlaneWrite& w : writes) {
+    OutW(kSequencer, static_cast<uint16_t>(w.map_mask << 8 | 0x02));
+    PokeWindowB(w.offset, value);
+  }
+}
+
 void Machine::PokeWindowW(uint16_t offset, uint16_t v) {
   Touch();
   vga.video_memory().WriteW(offset, v);
@@ -410,6 +430,9 @@ uint8_t ExchangeB(uint16_t segment, uint16_t offset, uint8_t value) {
 }
 void WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t value) {
   Machine::Current().WriteThroughLatches(writes, value);
+}
+void WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value) {
+  Machine::Current().WriteThroughMapMask(writes, value);
 }
 void PokeL(uint16_t segment, uint16_t offset, uint32_t value) {
   PokeW(segment, offset, static_cast<uint16_t>(value & 0xFFFF));

@@ -108,6 +108,7 @@ class Machine final : private Bus {
   void PokeWindowB(uint16_t offset, uint8_t v);
   uint8_t ExchangeWindowB(uint16_t offset, uint8_t v);  // the byte read, then v written
   void WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t value);  // as in pc.h
+  void WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value);    // as in pc.h
   void PokeWindowW(uint16_t offset, uint16_t v);  // both bytes inside the window
   void FillWindowW(uint16_t offset, uint16_t v, uint32_t count);  // all words inside the window
   void Interrupt(uint8_t n, Registers& r);

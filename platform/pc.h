@@ -114,6 +114,16 @@ struct LatchedWrite {
 // PokeB(0xA000, offset, value). The same accesses in the same order, in one trip (a line's
 // bytes, a page's clear).
 void WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t value);
+
+// A pixel of the unchained mode for WriteThroughMapMask.
+struct PlaneWrite {
+  uint16_t offset = 0;
+  uint8_t map_mask = 0x0F;
+};
+// Pixels of the unchained mode in colour `value`, as its line routine draws them: for each,
+// OutW(0x3C4, map_mask << 8 | 2) then PokeB(0xA000, offset, value). The same accesses in the
+// same order, in one trip.
+void WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value);
 // `count` words of `value` at offset, offset + 2, ...: the same as that many PokeW, in one
 // step where the block lies in the window (a page clear).
 void FillW(uint16_t segment, uint16_t offset, uint16_t value, uint32_t count);

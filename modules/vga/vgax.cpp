@@ -1,5 +1,7 @@
 #include "modules/vga/vgax.h"
 
+#include <vector>
+
 #include "modules/vga/vga.h"
 
 namespace vgax {
@@ -19,6 +21,11 @@ void Register(uint16_t index_port, uint8_t index, uint8_t value) {
 }
 
 void MapMask(uint8_t planes) { pc::OutW(0x3C4, static_cast<uint16_t>(planes << 8 | 0x02)); }
+
+// Where pixel (x, y) of the work page lies: its offset in every plane, and its plane.
+pc::PlaneWrite PixelAt(uint16_t x, uint16_t y) {
+  return {static_cast<uint16_t>(WorkOffset + 80u * y + x / 4u), static_cast<uint8_t>(1u << (x & 3))};
+}
 }  // namespace
 
 void StartUp() {
@@ -64,14 +71,19 @@ void ClearAllPages() {
 }
 
 void PutPixelX(uint16_t x, uint16_t y, uint8_t colour) {
-  MapMask(static_cast<uint8_t>(1u << (x & 3)));
-  pc::PokeB(kWindow, static_cast<uint16_t>(WorkOffset + 80u * y + x / 4u), colour);
+  const pc::PlaneWrite pixel = PixelAt(x, y);
+  MapMask(pixel.map_mask);
+  pc::PokeB(kWindow, pixel.offset, colour);
 }
 
 void LineX(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
-  vga::BresenhamLinePoints(x1, y1, x2, y2, [colour](int16_t x, int16_t y) {
-    PutPixelX(static_cast<uint16_t>(x), static_cast<uint16_t>(y), colour);
+  // PutPixelX for every point, its map mask and byte collected and sent in one trip.
+  static std::vector<pc::PlaneWrite> pixels;
+  pixels.clear();
+  vga::BresenhamLinePoints(x1, y1, x2, y2, [](int16_t x, int16_t y) {
+    pixels.push_back(PixelAt(static_cast<uint16_t>(x), static_cast<uint16_t>(y)));
   });
+  pc::WriteThroughMapMask(pixels, colour);
 }
 
 void ClippedLineX(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {

@@ -151,6 +151,15 @@ class Vga final : public Device {
     video_.WriteThroughLatches(writes, value, graphics.regs[8]);
   }
 
+  // Pixels of the unchained mode (pc::WriteThroughMapMask) in one step, where the map mask is
+  // all that decides how a byte is written (plain writes, no record of plane offsets): the
+  // sequencer's index and map mask left as the last word write would leave them.
+  bool TakesMapMaskWrites() const { return video_.TakesMapMaskWrites(); }
+  void WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value) {
+    sequencer.index = 2;
+    video_.WriteThroughMapMask(writes, value, sequencer.regs[2]);
+  }
+
   // Video memory, the CPU window at A000 onto it and the record of what changed.
   VideoMemory& video_memory() { return video_; }
   const VideoMemory& video_memory() const { return video_; }

@@ -135,6 +135,23 @@ void VideoMemory::WriteThroughLatches(std::span<const LatchedWrite> writes, uint
   bytes_written_ += writes.size();
 }
 
+void VideoMemory::WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value,
+                                      uint8_t& map_mask_register) {
+  uint8_t* const planes = window_.planes;
+  const uint32_t bytes = value * 0x01010101u;
+  for (const PlaneWrite& w : writes) {
+    const uint32_t enabled = kPlaneSets[w.map_mask & 0x0F];  // as MapMaskChanged
+    uint8_t* const at = planes + 4 * uint32_t{w.offset};     // as the inline plain write
+    uint32_t cell;
+    std::memcpy(&cell, at, 4);
+    cell = (cell & ~enabled) | (bytes & enabled);
+    std::memcpy(at, &cell, 4);
+  }
+  map_mask_register = writes.back().map_mask;
+  window_.enabled = kPlaneSets[map_mask_register & 0x0F];
+  bytes_written_ += writes.size();
+}
+
 void VideoMemory::WriteW(uint16_t offset, uint16_t v) {
   if (chain4()) {
     const uint32_t a = (uint32_t{write_bank()} << 16) | offset;

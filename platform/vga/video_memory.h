@@ -58,6 +58,10 @@ class VideoMemory {
   // says so, then written as Write would.
   bool TakesLatchedWrites() const { return path_ == WritePath::kReplace2 && read_bank() == write_bank(); }
   void WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t value, uint8_t& bit_mask_register);
+  // Where plain unchained writes go inline (window()->planes): pixels each with its map mask,
+  // set into `map_mask_register` as a write of the register would, then written as Write would.
+  bool TakesMapMaskWrites() const { return window_.planes != nullptr; }
+  void WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value, uint8_t& map_mask_register);
   // n bytes from offset on (offset + n <= 0x10000), as that many byte accesses would.
   void ReadBlock(uint16_t offset, uint8_t* data, uint32_t n);
   void WriteBlock(uint16_t offset, const uint8_t* data, uint32_t n);

@@ -162,6 +162,51 @@ TEST(WindowWrites, BytesThroughTheLatchesLeaveWhatTheirAccessesLeaveOneByOne) {
   }
 }
 
+// Pixels of the unchained mode in one trip (pc::WriteThroughMapMask) leave what their map-mask
+// word writes and bytes leave one by one, where the card takes them at once and where not.
+TEST(WindowWrites, PixelsThroughTheMapMaskLeaveWhatTheirAccessesLeaveOneByOne) {
+  struct Setting {
+    const char* what;
+    uint16_t memory_mode, bit_mask;
+  };
+  const Setting settings[] = {
+      {"unchained, plain", 0x0604, 0xFF08},
+      {"unchained under a bit mask", 0x0604, 0x3C08},
+      {"chained", 0x0E04, 0xFF08},
+  };
+  const pc::PlaneWrite writes[] = {{0, 1}, {0, 2}, {1, 4}, {80, 8}, {81, 0x0F}, {0xFFFF, 3}, {5, 0}, {5, 0x12}};
+  for (const Setting& s : settings) {
+    auto run = [&](bool at_once) {
+      MachineFixture pc_;
+      pc::Machine& m = pc_.machine();
+      SetMode(0x13);
+      auto vram = m.vga.video_memory().Edit();
+      for (uint32_t o = 0; o < vram.size(); o += 97) vram[o] = static_cast<uint8_t>(o / 97);
+      pc::OutW(0x3C4, s.memory_mode);
+      pc::OutW(0x3CE, s.bit_mask);
+      (void)pc::PeekB(0xA000, 0);
+      if (at_once) {
+        pc::WriteThroughMapMask(writes, 0x5A);
+      } else {
+        for (const pc::PlaneWrite& w : writes) {
+          pc::OutW(0x3C4, static_cast<uint16_t>(w.map_mask << 8 | 0x02));
+          pc::PokeB(0xA000, w.offset, 0x5A);
+        }
+      }
+      After after = Take(m, {m.vga.sequencer.index});
+      pc::PokeB(0xA000, 9, 0x77);  // the map mask left behind at work
+      after.vram = m.vga.vram();
+      m.Wait(m.vga.NextRetraceNs(m.now_ns()) - m.now_ns() + 1);  // the frame's activity, handed over
+      const pc::Activity& activity = m.frame_activity();
+      after.read.push_back(static_cast<uint8_t>(activity.port_writes[0x3C4]));
+      after.read.push_back(static_cast<uint8_t>(activity.port_writes[0x3C5]));
+      after.read.push_back(static_cast<uint8_t>(activity.window_bytes));
+      return after;
+    };
+    EXPECT_TRUE(run(true) == run(false)) << s.what;
+  }
+}
+
 // The unchained mode's plain writes go inline on the program side; every register that decides
 // how a byte is written must reach them. Each step changes one, then writes through the window
 // (inline where it may) and, in the other run, through the card's own path; where the card is
