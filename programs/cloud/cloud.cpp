@@ -1,5 +1,6 @@
 #include "programs/cloud/cloud.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -52,11 +53,20 @@ void ProjectCloud() {
   const Real z = flight::Position.z;
   const Real nearest_t = flight::EyeDistance / CloudSize / 2;
   const flight::Projection projection;
+  // Only the depth band along z is tested before projecting, not x or y. The points in it are
+  // gathered first, in their order, without a branch per point: which pass is as random as the
+  // cloud.
+  const Real low = z - 2 * CloudSize, high = z + 2 * CloudSize;
+  std::array<int16_t, kPoints> in_band;
+  int band_count = 0;
   for (int n = 1; n <= kPoints; ++n) {
-    const vectors::RealVector3& p = CloudPoints[n];
     SpotDepth[n] = -1;
-    // Only the depth band along z is tested before projecting, not x or y.
-    if (!(z - 2 * CloudSize < p.z && p.z < z + 2 * CloudSize)) continue;
+    in_band[band_count] = static_cast<int16_t>(n);
+    band_count += (low < CloudPoints[n].z) & (CloudPoints[n].z < high);
+  }
+  for (int k = 0; k < band_count; ++k) {
+    const int n = in_band[k];
+    const vectors::RealVector3& p = CloudPoints[n];
     flight::WindowPoint w;
     if (!projection.SolveUV(p, w)) continue;
     if (!(w.u >= 0 && w.u <= 1 && w.v >= 0 && w.v <= 1)) continue;
@@ -120,8 +130,17 @@ void Frame() {
   flight::PlaceViewWindow();
   ProjectCloud();
   vga::ClearScreen();
-  for (int n = 1; n <= kPoints; ++n)
-    if (SpotDepth[n] >= 0) DrawSpot(SpotX[n], SpotY[n], SpotDepth[n]);
+  // The spots to draw gathered first, in their order, without a branch per point.
+  std::array<int16_t, kPoints> drawn;
+  int count = 0;
+  for (int n = 1; n <= kPoints; ++n) {
+    drawn[count] = static_cast<int16_t>(n);
+    count += SpotDepth[n] >= 0;
+  }
+  for (int k = 0; k < count; ++k) {
+    const int n = drawn[k];
+    DrawSpot(SpotX[n], SpotY[n], SpotDepth[n]);
+  }
   flight::SteerCamera(kSpeedLimit);
   // The loop has no wait of its own and was paced only by the machine's speed: one vertical
   // refresh per frame stands in for that.
