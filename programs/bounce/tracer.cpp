@@ -103,7 +103,8 @@ uint8_t FloorColour(const FloorSight& s) {
   if (InShadow(s.f)) intensity = intensity * ContactShade(s.f);
   intensity = Clamp01(intensity);
   const auto colour = static_cast<uint8_t>(rt::Round(63 * intensity) + 128);
-  return s.other ? static_cast<uint8_t>(colour + 64) : colour;
+  // The squares alternate every few pixels: no branch.
+  return static_cast<uint8_t>(colour + 64 * s.other);
 }
 
 // The origin of rays in the ball's frame: the unit sphere of the frame shifted by BallCentre
@@ -286,18 +287,20 @@ class SteppedArcCosTree {
     int32_t n = 0;
     int phase = 0;  // even: stepping up, odd: stepping down
     for (;;) {
-      const Node& node = nodes_[n];
-      const bool leave = phase % 2 == 0 ? x <= node.cosine : x >= node.cosine;
-      if (leave && phase == kPhases - 1) return node.angle;
-      int32_t next = leave ? node.leave : node.stay;
+      const Node& node = nodes_[static_cast<size_t>(n)];
+      // Which way a search goes is as random as x: the step is chosen without a branch.
+      const bool up = phase % 2 == 0;
+      const bool leave = (up & (x <= node.cosine)) | (!up & (x >= node.cosine));
+      if (phase == kPhases - 1 && leave) return node.angle;
+      int32_t next = node.next[leave];
       if (next < 0) {
-        const int next_phase = leave ? phase + 1 : phase;
+        const int next_phase = phase + leave;
         const Real step = steps_[next_phase];
         next = Add(next_phase % 2 == 0 ? node.angle + step : node.angle - step);
-        (leave ? nodes_[n].leave : nodes_[n].stay) = next;
+        nodes_[static_cast<size_t>(n)].next[leave] = next;
       }
       n = next;
-      if (leave) ++phase;
+      phase += leave;
     }
   }
   bool Full() const { return nodes_.size() >= kMaxNodes; }
@@ -307,7 +310,7 @@ class SteppedArcCosTree {
   static constexpr size_t kMaxNodes = size_t{1} << 20;
   struct Node {
     Real angle, cosine;
-    int32_t stay = -1, leave = -1;
+    int32_t next[2] = {-1, -1};  // the next step within the phase, and the next phase's first
   };
   int32_t Add(Real angle) {
     nodes_.push_back({angle, std::cos(angle)});
