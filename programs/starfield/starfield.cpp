@@ -75,9 +75,10 @@ class DetEstimate {
 inline bool SurelyOffWindow(DetEstimate::Value num, DetEstimate::Value den) {
   const Real num_low = std::fabs(num.value) - num.error, num_high = std::fabs(num.value) + num.error;
   const Real den_low = std::fabs(den.value) - den.error, den_high = std::fabs(den.value) + den.error;
-  if (!(num_low >= 1e-100 && den_low >= 1e-100 && num_high <= 1e100 && den_high <= 1e100)) return false;
-  if ((num.value < 0) != (den.value < 0)) return true;
-  return num_low > den_high * (1 + 0x1p-40);
+  // Worked without a branch: which stars land off the window is as random as the field.
+  const bool moderate = (num_low >= 1e-100) & (den_low >= 1e-100) & (num_high <= 1e100) & (den_high <= 1e100);
+  const bool opposite = (num.value < 0) != (den.value < 0);
+  return moderate & (opposite | (num_low > den_high * (1 + 0x1p-40)));
 }
 
 // Adds light b to colour c; full brightness stays at 255.
@@ -205,7 +206,7 @@ void ProjectStars() {
     const Column d{star.x - Real{Eye.x}, star.y - Real{Eye.y}, star.z - Real{Eye.z}};
     // Three stars in four of the band land off the window: most are told so by the estimate.
     const DetEstimate::Value det_near = det_estimate.Of(d);
-    if (SurelyOffWindow(u_estimate.Of(d), det_near) || SurelyOffWindow(v_estimate.Of(d), det_near)) continue;
+    if (SurelyOffWindow(u_estimate.Of(d), det_near) | SurelyOffWindow(v_estimate.Of(d), det_near)) continue;
     const Ext d_up = Minor(d, minus_up), d_right = Minor(d, minus_right), d_rhs = Minor(d, rhs);
     const Real det = Det(d, minus_right, minus_up, right_up, d_up, d_right);
     if (det == 0 || d.x == 0) continue;  // no solution for this star
