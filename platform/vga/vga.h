@@ -122,10 +122,12 @@ class Vga final : public Device {
   void Attach(Bus& bus) override;
   uint8_t In(uint16_t port) override { return ReadPort(port, bus_->Now()); }
   // The data ports of the sequencer and the graphics controller, and both with their index in
-  // one word, are written per pixel by some programs (the map mask, the bit mask): inline.
+  // one word, are written per pixel by some programs (the map mask, the bit mask, the bank):
+  // inline.
   void Out(uint16_t port, uint8_t v) override {
     if (port == 0x3CF) return WriteGraphics(v);
     if (port == 0x3C5) return WriteSequencer(v);
+    if (port == 0x3CD) return video_.SetSegmentSelect(v);  // the bank, twice per PutPixel
     WritePort(port, v);
   }
   void OutW(uint16_t port, uint16_t v) override {

@@ -36,10 +36,6 @@ bool VideoMemory::chain4() const { return sequencer_.chain4(); }
 uint8_t VideoMemory::map_mask() const { return sequencer_.map_mask(); }
 
 
-void VideoMemory::SetSegmentSelect(uint8_t v) {
-  segment_select_ = v;
-  Remap();
-}
 
 void VideoMemory::Remap() {
   // Chained writes go straight into memory, past the record of plane offsets.
@@ -60,6 +56,10 @@ void VideoMemory::RemapWrites() {
   } else {
     path_ = WritePath::kPlanes;
   }
+  PointWindow();
+}
+
+void VideoMemory::PointWindow() {
   window_.bank = path_ == WritePath::kChained ? &bytes_[uint32_t{write_bank()} << 16] : nullptr;
   window_.planes = path_ == WritePath::kPlain && !planar_ ? &bytes_[4 * PlaneOffset(0)] : nullptr;
 }

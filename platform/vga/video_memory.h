@@ -70,7 +70,13 @@ class VideoMemory {
   void FillW(uint16_t offset, uint16_t v, uint32_t count);
 
   // Port 0x3CD: write bank in bits 0..3, read bank in bits 4..7.
-  void SetSegmentSelect(uint8_t v);
+  // Written with what it holds (a bank selected again, as every PutPixel does), it changes
+  // nothing; a new bank moves only the window.
+  void SetSegmentSelect(uint8_t v) {
+    if (v == segment_select_) return;
+    segment_select_ = v;
+    PointWindow();
+  }
   uint8_t segment_select() const { return segment_select_; }
   uint8_t write_bank() const { return segment_select_ & 0x0F; }
   uint8_t read_bank() const { return segment_select_ >> 4; }
@@ -127,6 +133,7 @@ class VideoMemory {
     return ((uint32_t{write_bank()} << 16) | window_offset) & (kPlaneBytes - 1);
   }
   [[gnu::noinline]] void WritePlanes(uint32_t plane_offset, uint8_t v);  // the rarer write modes
+  void PointWindow();  // the window's pointers at the write bank, as the write path allows
   bool chain4() const;
   uint8_t map_mask() const;
   // How a window byte write goes, chosen when a register that decides it is written.
