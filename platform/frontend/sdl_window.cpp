@@ -16,6 +16,7 @@
 #include "platform/frontend/sdl_audio.h"
 #include "platform/frontend/sdl_input.h"
 #include "platform/frontend/window.h"
+#include "platform/frontend/window_module.h"
 
 namespace pc::frontend {
 namespace {
@@ -359,7 +360,7 @@ class SdlWindow final : public Window, private WindowControl {
 
 }  // namespace
 
-std::unique_ptr<Window> OpenWindow(const WindowOptions& options, std::string* error) {
+std::unique_ptr<Window> OpenSdlWindow(const WindowOptions& options, std::string* error) {
   auto window = std::make_unique<SdlWindow>(options);
   if (!window->Open(options, error)) return nullptr;
   return window;

@@ -202,6 +202,35 @@ TEST(ProgramCommandLine, NoDisplaySuggestsHeadless) {
   }
 }
 
+// The window comes from the module beside the program: a program without it, or with a file of
+// that name that is no such module, says so in one line when asked for a window, and still runs
+// headless (which never loads it).
+TEST(ProgramCommandLine, AProgramAwayFromItsWindowModuleSaysSoAndRunsHeadless) {
+  const std::filesystem::path dir = TempDir("nomodule");
+  const std::filesystem::path program = dir / "starburst";
+  std::filesystem::copy_file(std::filesystem::path(VGADEMOS_BIN_DIR) / "starburst", program);
+  struct Case {
+    const char* module;  // the text of the file beside the program; null: none
+    const char* says;
+  };
+  const Case cases[] = {
+      {nullptr, "vgademos-window.so: cannot open shared object file"},
+      {"not a module", "vgademos-window.so: file too short"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir / "vgademos-window.so");
+    if (c.module != nullptr) testing_support::WriteFile((dir / "vgademos-window.so").string(), c.module);
+    const auto r = RunProgram(program.string(), {}, dir.string());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err.find("starburst: cannot open a window: "), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("; use --headless"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    const auto headless = RunProgram(program.string(), {"--headless", "--until", "0.5"}, dir.string());
+    EXPECT_EQ(headless.exit_code, 0) << headless.err;
+  }
+}
+
 TEST(ProgramCommandLine, HeadlessOutputsAreCompleteFiles) {
   const std::string dir = TempDir("outputs");
   const auto r = RunProgram("starburst", {"--headless", "--until", "2", "--record", "a.gif", "--audio", "a.wav",

@@ -46,7 +46,8 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
                      const std::string& dir) {
   RunResult result;
   const std::string out_path = TempDir("run-out") + "/out", err_path = out_path + ".err";
-  const std::string binary = std::string(VGADEMOS_BIN_DIR) + "/" + program;
+  const std::string binary =
+      program.find('/') != std::string::npos ? program : std::string(VGADEMOS_BIN_DIR) + "/" + program;
   const pid_t pid = fork();
   if (pid == 0) {
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

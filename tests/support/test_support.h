@@ -44,7 +44,8 @@ struct RunResult {
   std::string err;  // standard error
 };
 
-// Runs build/bin/<program> with arguments (each passed as is, no shell) in `dir`.
+// Runs build/bin/<program> (or the path `program`, given one) with arguments (each passed as is,
+// no shell) in `dir`.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& dir = ".");
 

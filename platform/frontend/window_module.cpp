@@ -1,0 +1,14 @@
+// The window module's entry points: all else in it stays hidden, so its copies of the key
+// tables and fonts never stand in for the program's.
+#include "platform/frontend/window_module.h"
+
+#define VGADEMOS_EXPORT __attribute__((visibility("default")))
+
+extern "C" {
+VGADEMOS_EXPORT const char* vgademos_window_build() { return VGADEMOS_BUILD_ID; }
+
+VGADEMOS_EXPORT pc::frontend::Window* vgademos_open_window(const pc::frontend::WindowOptions* options,
+                                                           std::string* error) {
+  return pc::frontend::OpenSdlWindow(*options, error).release();
+}
+}

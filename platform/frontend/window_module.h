@@ -1,0 +1,28 @@
+// The window as a module of its own, loaded when a program opens one: a headless run never
+// loads SDL and the host's display and sound libraries (some fifty of them, most of a short
+// run's start). The module (window_module.cpp) lies beside the programs; the programs' side
+// (window_loader.cpp) finds it, checks that it comes from the same build, and opens the window
+// through it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/frontend/window.h"
+
+namespace pc::frontend {
+
+// The module's file name: beside the program, or in PREFIX/libexec/vgademos for PREFIX/bin/x.
+inline constexpr char kWindowModuleFile[] = "vgademos-window.so";
+
+// SDL's window (sdl_window.cpp), inside the module.
+std::unique_ptr<Window> OpenSdlWindow(const WindowOptions& options, std::string* error);
+
+}  // namespace pc::frontend
+
+extern "C" {
+// The build the module comes from: its Window must be the programs' Window.
+const char* vgademos_window_build();
+// OpenSdlWindow; the caller owns the window.
+pc::frontend::Window* vgademos_open_window(const pc::frontend::WindowOptions* options, std::string* error);
+}
