@@ -76,15 +76,19 @@ class Bytes {
       word |= bit;
       g.written[g.active_page].push_back(offset);
     }
-    pc::LatchedWrite w{offset, bits, bits != g.bit_mask, false};
+    const bool set_bit_mask = bits != g.bit_mask;
     g.bit_mask = bits;
     // The latches give the pixels outside the mask; a blank byte needs no read while they
     // hold a blank byte already.
-    if (bits != 0xFF && !(blank && g.latches_blank)) {
-      w.load_latches = true;
-      g.latches_blank = blank;
-    }
-    g.pending.push_back(w);
+    const bool load_latches = bits != 0xFF && !(blank && g.latches_blank);
+    if (load_latches) g.latches_blank = blank;
+    // Field by field into its place: a whole write made on the stack and copied would be
+    // stored in bytes and loaded in words, which stalls.
+    pc::LatchedWrite& w = g.pending.emplace_back();
+    w.offset = offset;
+    w.bit_mask = bits;
+    w.set_bit_mask = set_bit_mask;
+    w.load_latches = load_latches;
   }
   void Flush() {
     pc::WriteThroughLatches(g.pending, colour_);
@@ -328,7 +332,7 @@ void ClearDevice() {
   SetBitMask(0xFF);
   std::vector<uint16_t>& written = g.written[g.active_page];
   for (uint16_t o : written) {
-    g.pending.push_back({o, 0xFF, false, false});  // a whole byte: no latches needed
+    g.pending.emplace_back().offset = o;  // a whole byte: no new bit mask, no latches needed
     g.is_written[o / 64] &= ~(uint64_t{1} << (o % 64));
   }
   pc::WriteThroughLatches(g.pending, 0);
