@@ -35,11 +35,11 @@ struct Activity {
   uint32_t mouse_motions = 0;  // motions delivered to the mouse driver
   uint32_t mouse_buttons = 0;  // button changes delivered
 
-  void PortWrite(uint16_t port) {
+  void PortWrite(uint16_t port, uint32_t times = 1) {
     if (port < kPorts) {
-      ++port_writes[port];
+      port_writes[port] += times;
     } else {
-      ++other_port_writes;
+      other_port_writes += times;
     }
   }
   void PortRead(uint16_t port) {

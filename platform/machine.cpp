@@ -182,9 +182,9 @@ void Machine::WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t 
   // changes (see Vga::TakesLatchedWrites); each bit mask written is counted as the port write
   // it is. Otherwise, or while a trace is kept, access by access.
   if (port_trace == nullptr && ports_[kGraphicsData] == &vga && vga.TakesLatchedWrites()) {
-    for (const LatchedWrite& w : writes) {
-      if (w.set_bit_mask) activity_->PortWrite(kGraphicsData);
-    }
+    uint32_t masks = 0;
+    for (const LatchedWrite& w : writes) masks += w.set_bit_mask;
+    activity_->PortWrite(kGraphicsData, masks);
     Touch();
     return vga.WriteThroughLatches(writes, value);
   }
@@ -205,10 +205,8 @@ void Machine::WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t va
   // (see Vga::TakesMapMaskWrites), each map mask counted as the word write it is.
   if (port_trace == nullptr && ports_[kSequencer] == &vga && ports_[kSequencer + 1] == &vga &&
       vga.TakesMapMaskWrites()) {
-    for (size_t i = 0; i < writes.size(); ++i) {
-      activity_->PortWrite(kSequencer);
-      activity_->PortWrite(kSequencer + 1);
-    }
+    activity_->PortWrite(kSequencer, static_cast<uint32_t>(writes.size()));
+    activity_->PortWrite(kSequencer + 1, static_cast<uint32_t>(writes.size()));
     Touch();
     return vga.WriteThroughMapMask(writes, value);
   }
