@@ -93,7 +93,8 @@ void OptionsSections(std::ostringstream& page) {
       continue;
     }
     if (!in_options) {
-      paragraphs.back() += (paragraphs.back().empty() ? "" : " ") + Trimmed(line);
+      if (!paragraphs.back().empty()) paragraphs.back() += ' ';
+      paragraphs.back() += Trimmed(line);
     } else if (line.rfind("  --", 0) == 0) {
       page << ".TP\n\\fB" << Roff(Trimmed(line.substr(2, kDescriptionColumn - 2))) << "\\fR\n";
       if (line.size() > kDescriptionColumn) page << Roff(Trimmed(line.substr(kDescriptionColumn))) << "\n";

@@ -62,7 +62,7 @@ void ProjectCloud() {
   for (int n = 1; n <= kPoints; ++n) {
     SpotDepth[n] = -1;
     in_band[band_count] = static_cast<int16_t>(n);
-    band_count += (low < CloudPoints[n].z) & (CloudPoints[n].z < high);
+    band_count += static_cast<int>(low < CloudPoints[n].z) & static_cast<int>(CloudPoints[n].z < high);
   }
   for (int k = 0; k < band_count; ++k) {
     const int n = in_band[k];

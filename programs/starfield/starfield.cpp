@@ -198,7 +198,7 @@ void ProjectStars() {
   } else {
     for (int i = 1; i <= kStars; ++i) {
       in_band[band_count] = static_cast<int16_t>(i);
-      band_count += (Stars[i].z > z) & (Stars[i].z - 1000 < z);
+      band_count += static_cast<int>(Stars[i].z > z) & static_cast<int>(Stars[i].z - 1000 < z);
     }
   }
   for (int k = 0; k < band_count; ++k) {
@@ -206,7 +206,8 @@ void ProjectStars() {
     const Column d{star.x - Real{Eye.x}, star.y - Real{Eye.y}, star.z - Real{Eye.z}};
     // Three stars in four of the band land off the window: most are told so by the estimate.
     const DetEstimate::Value det_near = det_estimate.Of(d);
-    if (SurelyOffWindow(u_estimate.Of(d), det_near) | SurelyOffWindow(v_estimate.Of(d), det_near)) continue;
+    if (static_cast<int>(SurelyOffWindow(u_estimate.Of(d), det_near)) | static_cast<int>(SurelyOffWindow(v_estimate.Of(d), det_near)))
+      continue;
     const Ext d_up = Minor(d, minus_up), d_right = Minor(d, minus_right), d_rhs = Minor(d, rhs);
     const Real det = Det(d, minus_right, minus_up, right_up, d_up, d_right);
     if (det == 0 || d.x == 0) continue;  // no solution for this star

@@ -424,7 +424,7 @@ TEST(ProgramCommandLine, ScriptErrorsQuoteAShortPrintableExcerpt) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    const std::string name = "s" + std::to_string(++n);
+    const std::string name = std::string("s").append(std::to_string(++n));
     WriteFile(dir + "/" + name, c.script);
     const auto r = RunProgram(c.program, {"--headless", "--until", "1", "--script", name}, dir);
     SCOPED_TRACE(name + ": " + r.err.substr(0, 300));
