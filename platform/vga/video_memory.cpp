@@ -15,7 +15,6 @@ uint8_t Rotate(uint8_t v, int n) {
   n &= 7;
   return static_cast<uint8_t>((v >> n) | (v << (8 - n)));
 }
-constexpr const auto& kPlaneSets = VideoMemory::kPlaneSets;
 uint8_t Combine(uint8_t v, uint8_t latch, uint8_t function) {
   switch (function) {
     case 1: return v & latch;

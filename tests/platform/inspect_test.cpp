@@ -20,12 +20,6 @@ using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::TempDir;
 
-void SetMode(uint8_t mode) {
-  pc::Registers r{};
-  r.ax = mode;
-  pc::Interrupt(0x10, r);
-}
-
 void Register(uint16_t port, uint8_t index, uint8_t value) {
   pc::Out(port, index);
   pc::Out(static_cast<uint16_t>(port + 1), value);
@@ -64,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         StateCase{"PaletteEntry",
                   [] {
-                    SetMode(0x13);
+                    testing_support::SetMode(0x13);
                     pc::Out(0x3C8, 0x2A);
                     for (uint8_t c : {63, 20, 0}) pc::Out(0x3C9, c);
                   },
@@ -78,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "[63, 0, 0], [63, 16, 0], [63, 20, 0], "},
         StateCase{"Banks",
                   [] {
-                    SetMode(0x13);
+                    testing_support::SetMode(0x13);
                     pc::Out(0x3CD, 0x21);
                   },
                   [](const Snapshot& s) {
@@ -89,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"read_bank\": 2, \"write_bank\": 1"},
         StateCase{"DisplayStartWithTheExtendedBits",
                   [] {
-                    SetMode(0x13);
+                    testing_support::SetMode(0x13);
                     Register(0x3D4, 0x0C, 0x40);
                     Register(0x3D4, 0x0D, 0x10);
                     Register(0x3D4, 0x33, 0x01);
@@ -102,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"display_start\": 81936, \"start_byte\": 327744"},
         StateCase{"UnchainedMapMask",
                   [] {
-                    SetMode(0x13);
+                    testing_support::SetMode(0x13);
                     Register(0x3C4, 0x04, 0x06);
                     Register(0x3D4, 0x14, 0x00);
                     Register(0x3D4, 0x17, 0xE3);
@@ -117,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"chain4\": false, \"map_mask\": 5,"},
         StateCase{"PlanarWriteMode",
                   [] {
-                    SetMode(0x12);
+                    testing_support::SetMode(0x12);
                     Register(0x3CE, 0x05, 0x02);
                     Register(0x3CE, 0x08, 0x0F);
                     Register(0x3CE, 0x00, 0x09);
@@ -183,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(InspectPages, EachModeShowsItsPagesWithTheShownAndDrawnOnesMarked) {
   MachineFixture pc_;
   pc::Machine& m = pc_.machine();
-  SetMode(0x13);
+  testing_support::SetMode(0x13);
   pc::Out(0x3CD, 0x22);  // bank 2
   pc::PokeB(0xA000, 321, 7);
   Register(0x3D4, 0x0C, 0x40);  // bank 1 shown
@@ -218,7 +212,7 @@ TEST(InspectPages, EachModeShowsItsPagesWithTheShownAndDrawnOnesMarked) {
   }
 
   // 16 colours: colour 5 through set/reset lands in planes 0 and 2 and in page 1.
-  SetMode(0x10);
+  testing_support::SetMode(0x10);
   Register(0x3CE, 0x00, 0x05);
   Register(0x3CE, 0x01, 0x0F);
   Register(0x3CE, 0x08, 0x80);
@@ -249,7 +243,7 @@ uint32_t PixelAt(const pc::inspect::RgbImage& image, int x, int y) {
 TEST(InspectPanel, SwatchesShowTheDacAndThePictureSitsBesideThePanel) {
   MachineFixture pc_;
   pc::Machine& m = pc_.machine();
-  SetMode(0x13);
+  testing_support::SetMode(0x13);
   pc::Out(0x3C8, 0x11);
   for (uint8_t c : {63, 0, 32}) pc::Out(0x3C9, c);
   const Snapshot s = Take(m);
@@ -332,7 +326,7 @@ TEST(InspectActivity, EachRetraceHandsOverTheFrameThatEndedThere) {
   pc::MachineConfig config;
   config.host = &host;
   pc::Machine m(config);
-  SetMode(0x13);
+  testing_support::SetMode(0x13);
   pc::Out(0x3CD, 0x11);  // before the first retrace: not in the frames looked at
   auto wait_retrace = [] {
     while (pc::In(0x3DA) & 8) {
@@ -416,7 +410,7 @@ TEST(InspectActivity, WindowBytesAreCountedOnEveryPath) {
        512},
   };
   for (const Case& c : cases) {
-    SetMode(c.mode);
+    testing_support::SetMode(c.mode);
     const uint64_t before = written();
     c.write();
     EXPECT_EQ(written() - before, c.bytes) << c.what;

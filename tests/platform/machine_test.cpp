@@ -525,12 +525,6 @@ TEST(MachineRealTime, AfterAHoldTheClockGoesOnAtTheHostsPace) {
 }  // namespace
 
 namespace {
-void SetMode(uint8_t mode) {
-  pc::Registers r{};
-  r.ax = mode;
-  pc::Interrupt(0x10, r);
-}
-
 // The picture's serial grows by one exactly when what is shown may have changed: writes that
 // only prepare the CPU's next access (indexes, the map mask, the graphics controller, the banks),
 // reads, input and plain memory leave it; video memory, the shown registers, the text screen,
@@ -591,12 +585,12 @@ TEST(MachinePicture, TheSerialGrowsExactlyWhenThePictureMayHaveChanged) {
          pc::Interrupt(0x10, r);
        },
        true},
-      {"a mode set", 0x13, [](pc::Machine&) { SetMode(0x13); }, true},
+      {"a mode set", 0x13, [](pc::Machine&) { testing_support::SetMode(0x13); }, true},
       {"video memory edited directly", 0x12, [](pc::Machine& m) { m.vga.video_memory().Edit()[0] = 0xFF; }, true},
   };
   for (const Case& c : cases) {
     MachineFixture pc_;
-    SetMode(c.mode);
+    testing_support::SetMode(c.mode);
     pc::Machine& m = pc_.machine();
     const uint64_t before = m.Screen().serial;
     EXPECT_EQ(m.Screen().serial, before) << c.what << ": asked again";
@@ -613,7 +607,7 @@ TEST(MachinePicture, TheSerialGrowsExactlyWhenThePictureMayHaveChanged) {
 // whole.
 TEST(MachinePicture, ReadingVideoMemoryKeepsTheRecordAndAnEditIsSeen) {
   MachineFixture pc_;
-  SetMode(0x12);
+  testing_support::SetMode(0x12);
   pc::Machine& m = pc_.machine();
   (void)m.Screen();
   (void)m.vga.vram()[0];
@@ -637,7 +631,7 @@ TEST(MachineLifetime, MachinesDestroyedInAnyOrderLeaveTheNewestAliveCurrent) {
     std::array<std::unique_ptr<pc::Machine>, 3> machines;
     for (auto& m : machines) {
       m = std::make_unique<pc::Machine>();
-      SetMode(0x13);
+      testing_support::SetMode(0x13);
     }
     for (int gone : order) {
       machines[gone].reset();
@@ -674,14 +668,14 @@ TEST(MachinePorts, AWordWriteDoesWhatItsTwoByteWritesDo) {
   };
   for (const Case& c : cases) {
     MachineFixture bytes;
-    SetMode(0x12);
+    testing_support::SetMode(0x12);
     pc::Out(c.port, pc::Lo(c.value));
     pc::Out(static_cast<uint16_t>(c.port + 1), pc::Hi(c.value));
     pc::PokeB(0xA000, 3, 0x5A);
     const auto by_bytes = state(bytes.machine());
     const std::vector<uint8_t> vram_by_bytes(bytes.machine().vga.vram().begin(), bytes.machine().vga.vram().begin() + 64);
     MachineFixture word;
-    SetMode(0x12);
+    testing_support::SetMode(0x12);
     auto& trace = word.TracePorts();
     pc::OutW(c.port, c.value);
     EXPECT_EQ(trace, (std::vector<pc::PortWrite>{{c.port, c.value, true}})) << std::hex << c.port;

@@ -10,15 +10,9 @@
 namespace {
 using testing_support::MachineFixture;
 
-void SetMode(uint8_t mode) {
-  pc::Registers r{};
-  r.ax = mode;
-  pc::Interrupt(0x10, r);
-}
-
 TEST(VgaPlanarMode, TheLargeModeRunsAtSixtyHertzWithItsOwnBlankingAndRetrace) {
   MachineFixture pc_;
-  SetMode(pc::kModePlanar1024x768);
+  testing_support::SetMode(pc::kModePlanar1024x768);
   pc::Vga& vga = pc_.machine().vga;
   ASSERT_EQ(vga.mode(), pc::kModePlanar1024x768);
   EXPECT_EQ(vga.kind(), pc::Vga::Kind::kPlanar16);
@@ -39,7 +33,7 @@ TEST(VgaPlanarMode, TheLargeModeRunsAtSixtyHertzWithItsOwnBlankingAndRetrace) {
 
 TEST(VgaPlanarMode, ReadAndWriteBanksReachEveryPlaneByteOfTheMode) {
   MachineFixture pc_;
-  SetMode(pc::kModePlanar1024x768);
+  testing_support::SetMode(pc::kModePlanar1024x768);
   pc::Vga& vga = pc_.machine().vga;
   auto plane = [&](int p, uint32_t offset) { return vga.vram()[4 * offset + p]; };
   // Write bank 2 alone, all planes through set/reset: plane offset 2 * 65536 + 5.
@@ -66,7 +60,7 @@ TEST(VgaPlanarMode, ReadAndWriteBanksReachEveryPlaneByteOfTheMode) {
 // what they hold.
 TEST(VgaPlanarMode, WriteMode2PutsTheColourUnderTheBitMaskIntoTheEnabledPlanes) {
   MachineFixture pc_;
-  SetMode(0x12);
+  testing_support::SetMode(0x12);
   pc::Vga& vga = pc_.machine().vga;
   auto plane = [&](int p, uint32_t offset) { return vga.vram()[4 * offset + p]; };
   pc::OutW(0x3CE, 0x0F01);  // set/reset all planes to colour 5 for a whole byte at offset 7
@@ -138,7 +132,7 @@ int CheckChanges(pc::Machine& machine, const pc::Frame& frame, const pc::Frame& 
 // same frame, checked by CheckChanges.
 int MarkedAfter(uint8_t mode, void (*draw)(), void (*between)(pc::Vga&), bool whole, const char* what) {
   MachineFixture pc_;
-  SetMode(mode);
+  testing_support::SetMode(mode);
   draw();
   pc::Vga& vga = pc_.machine().vga;
   pc::Frame frame;
@@ -203,7 +197,7 @@ TEST(VgaScanOut, APlanarScanOutAfterWritesIsTheWholePictureAndMarksWhatChanged) 
        },
        true},
       {"video memory written directly", [](pc::Vga& vga) { vga.video_memory().Edit()[4 * 300 + 1] = 0xFF; }, true},
-      {"a mode set that keeps memory", [](pc::Vga&) { SetMode(0x92); }, true},
+      {"a mode set that keeps memory", [](pc::Vga&) { testing_support::SetMode(0x92); }, true},
   };
   auto draw = [] {
     for (uint16_t o = 0; o < 38400; o += 7) pc::PokeB(0xA000, o, static_cast<uint8_t>(o * 37));

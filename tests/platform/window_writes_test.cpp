@@ -12,12 +12,6 @@
 namespace {
 using testing_support::MachineFixture;
 
-void SetMode(uint8_t mode) {
-  pc::Registers r{};
-  r.ax = mode;
-  pc::Interrupt(0x10, r);
-}
-
 // What a run leaves: video memory, the card's registers, the values read and the bytes counted.
 struct After {
   std::vector<uint8_t> vram;
@@ -44,7 +38,7 @@ struct Setting {
 After RunExchanges(const Setting& s, bool exchange) {
   MachineFixture pc_;
   pc::Machine& m = pc_.machine();
-  SetMode(0x12);
+  testing_support::SetMode(0x12);
   auto vram = m.vga.video_memory().Edit();
   for (uint32_t o = 0; o < 64; ++o) {
     for (uint32_t p = 0; p < 4; ++p) {
@@ -128,7 +122,7 @@ TEST(WindowWrites, BytesThroughTheLatchesLeaveWhatTheirAccessesLeaveOneByOne) {
     auto run = [&](bool at_once) {
       MachineFixture pc_;
       pc::Machine& m = pc_.machine();
-      SetMode(0x12);
+      testing_support::SetMode(0x12);
       auto vram = m.vga.video_memory().Edit();
       for (uint32_t o = 0; o < 0x20000; ++o) vram[o] = static_cast<uint8_t>(o * 7 + o / 251);
       pc::Out(0x3CD, s.segment_select);
@@ -179,7 +173,7 @@ TEST(WindowWrites, PixelsThroughTheMapMaskLeaveWhatTheirAccessesLeaveOneByOne) {
     auto run = [&](bool at_once) {
       MachineFixture pc_;
       pc::Machine& m = pc_.machine();
-      SetMode(0x13);
+      testing_support::SetMode(0x13);
       auto vram = m.vga.video_memory().Edit();
       for (uint32_t o = 0; o < vram.size(); o += 97) vram[o] = static_cast<uint8_t>(o / 97);
       pc::OutW(0x3C4, s.memory_mode);
@@ -239,7 +233,7 @@ TEST(WindowWrites, InlineUnchainedWritesFollowEveryRegisterThatDecidesThem) {
   auto run = [&](bool inline_writes) {
     MachineFixture pc_;
     pc::Machine& m = pc_.machine();
-    SetMode(0x13);
+    testing_support::SetMode(0x13);
     std::vector<After> after;
     uint8_t v = 1;
     for (const Step& step : steps) {

@@ -42,6 +42,12 @@ int ExitCodeOf(const std::function<void()>& f) {
   return -1;
 }
 
+void SetMode(uint8_t mode) {
+  pc::Registers r{};
+  r.ax = mode;
+  pc::Interrupt(0x10, r);
+}
+
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& dir) {
   RunResult result;

@@ -35,6 +35,9 @@ inline pc::MachineConfig WithoutMouse() {
   return c;
 }
 
+// Sets a video mode through the BIOS (int 10h, AH = 0), as a program does.
+void SetMode(uint8_t mode);
+
 // Runs `f`, which must end the program (pc::ProgramExit); returns its exit code.
 int ExitCodeOf(const std::function<void()>& f);
 
