@@ -149,7 +149,9 @@ int Manual(const std::string& out_path, const std::string& libexec, const std::s
           "seconds and ends the visit at the menu:\n.PP\n.nf\n0.5 key Down\n1.0 key Enter\n3.0 key Esc\n"
           "4.0 key Esc\n.fi\n"
        << ".SH FILES\n.TP\n.I " << Roff(libexec) << "/\\fINAME\\fR\nEach program on its own, with the same "
-          "options as \\fBvgademos\\fR \\fINAME\\fR.\n.TP\n.I " << Roff(bgi)
+          "options as \\fBvgademos\\fR \\fINAME\\fR.\n.TP\n.I " << Roff(libexec)
+       << "/vgademos\\-window.so\nThe window, its input and sound, which a program loads when it opens a window "
+          "(a run with \\fB\\-\\-headless\\fR never does).\n.TP\n.I " << Roff(bgi)
        << "\nThe graphics library's driver file, which wirecube and wirefigure load (\\fB\\-\\-bgi\\-dir\\fR "
           "names another directory).\n.TP\n.I " << Roff(doc) << "\nThe README and its gallery.\n"
        << ".SH SEE ALSO\nThe README in " << Roff(doc) << ".\n";
