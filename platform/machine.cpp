@@ -176,7 +176,7 @@ uint8_t Machine::ExchangeWindowB(uint16_t offset, uint8_t v) {
 }
 
 void Machine::WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t value) {
-  constexpr uint16_t kGraphicsData = 0x3CF;  // the bit mask, with the index left at it
+  constexpr uint16_t kGraphicsData = Vga::kBitMaskPort;  // the card's to say
   if (writes.empty()) return;
   // The card takes the run at once where its bit mask is all that a write to the data port
   // changes (see Vga::TakesLatchedWrites); each bit mask written is counted as the port write
@@ -199,7 +199,7 @@ void Machine::WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t 
 }
 
 void Machine::WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value) {
-  constexpr uint16_t kSequencer = 0x3C4;  // the index, and at 0x3C5 the data
+  constexpr uint16_t kSequencer = Vga::kMapMaskPort;  // the index, and the data one on
   if (writes.empty()) return;
   // As above: the card takes the run at once where the map mask is all that decides the bytes
   // (see Vga::TakesMapMaskWrites), each map mask counted as the word write it is.
@@ -211,7 +211,7 @@ void Machine::WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t va
     return vga.WriteThroughMapMask(writes, value);
   }
   for (const PlaneWrite& w : writes) {
-    OutW(kSequencer, static_cast<uint16_t>(w.map_mask << 8 | 0x02));
+    OutW(kSequencer, static_cast<uint16_t>(w.map_mask << 8 | Vga::kMapMaskIndex));
     PokeWindowB(w.offset, value);
   }
 }

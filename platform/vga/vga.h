@@ -144,6 +144,12 @@ class Vga final : public Device {
   }
   Watch ReadWatch(uint16_t) const override { return kWatchRetrace; }
 
+  // The ports those runs stand for, access by access: the graphics controller's data port (with
+  // its index at the bit mask) and the sequencer's index port (a word write reaches its data).
+  static constexpr uint16_t kBitMaskPort = 0x3CF;
+  static constexpr uint16_t kMapMaskPort = 0x3C4;
+  static constexpr uint8_t kMapMaskIndex = 0x02;
+
   // Bytes of 16-colour drawing through the latches (pc::WriteThroughLatches) in one step, where
   // a write to the graphics controller's data port sets the bit mask and the bit mask decides
   // nothing but which bits are written (write mode 2 replacing, one bank for reads and writes).
