@@ -9,11 +9,16 @@ Settings& CurrentSettings() {
   return settings;
 }
 
-std::string DefaultBgiDirectory() {
+std::filesystem::path ExecutableDirectory(const std::filesystem::path& fallback) {
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? fallback : exe.parent_path();
+}
+
+std::string DefaultBgiDirectory() {
+  std::error_code ec;
   // Without /proc the directory is looked for under the working directory.
-  const std::filesystem::path bin = ec ? std::filesystem::path("bin") : exe.parent_path();
+  const std::filesystem::path bin = ExecutableDirectory("bin");
   const std::filesystem::path share = std::filesystem::path("share") / "vgademos" / "bgi";
   // PREFIX/bin/x and build/bin/x: one level up; PREFIX/libexec/vgademos/x: two.
   const std::filesystem::path candidates[] = {bin.parent_path() / share, bin.parent_path().parent_path() / share};

@@ -1,6 +1,7 @@
 // What a run's command line tells the program side beyond the machine itself.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace pc {
@@ -18,5 +19,8 @@ Settings& CurrentSettings();
 // ../share/vgademos/bgi, PREFIX/libexec/vgademos/x uses ../../share/vgademos/bgi), so the
 // programs find it from any working directory.
 std::string DefaultBgiDirectory();
+
+// The directory of the running executable (/proc/self/exe); without /proc, `fallback`.
+std::filesystem::path ExecutableDirectory(const std::filesystem::path& fallback);
 
 }  // namespace pc

@@ -10,6 +10,7 @@
 
 #include "platform/frontend/window.h"
 #include "platform/frontend/window_module.h"
+#include "platform/settings.h"
 
 namespace pc::frontend {
 namespace {
@@ -19,8 +20,7 @@ using OpenFunction = Window* (*)(const WindowOptions*, std::string*);
 
 std::filesystem::path FindModule() {
   std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  const std::filesystem::path dir = ec ? std::filesystem::path(".") : exe.parent_path();
+  const std::filesystem::path dir = ExecutableDirectory(".");
   const std::filesystem::path candidates[] = {dir / kWindowModuleFile,
                                               dir.parent_path() / "libexec" / "vgademos" / kWindowModuleFile};
   for (const auto& c : candidates)
