@@ -13,6 +13,20 @@ namespace pc {
 
 constexpr int64_t kNsPerSecond = 1'000'000'000;
 
+// Whole cycles of an `hz` clock by t: t * hz / 1e9 as a truncating 128-bit quotient gives it, in
+// 64-bit steps (the retrace and the ticks are read at every poll, and a 128-bit division is a
+// library call): with t = q s + r, t hz / 1e9 = q hz + r hz / 1e9, q hz whole and r hz < 2^63
+// for any clock below 9 GHz.
+constexpr int64_t CyclesAt(int64_t t_ns, int64_t hz) {
+  return t_ns / kNsPerSecond * hz + t_ns % kNsPerSecond * hz / kNsPerSecond;
+}
+// The time at which cycle n has begun: n * 1e9 / hz rounded up to a whole ns. With n = a hz + b
+// that is a s + (b * 1e9 + hz - 1) / hz, exactly, for n >= 0; earlier cycles take the long way.
+constexpr int64_t CycleTimeNs(int64_t n, int64_t hz) {
+  if (n < 0) return static_cast<int64_t>((static_cast<__int128>(n) * kNsPerSecond + hz - 1) / hz);
+  return n / hz * kNsPerSecond + (n % hz * kNsPerSecond + hz - 1) / hz;
+}
+
 class Clock {
  public:
   enum class Mode { kVirtual, kReal };

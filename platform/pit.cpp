@@ -6,7 +6,7 @@
 namespace pc {
 
 Pit::Pit(Speaker& speaker, int64_t time_of_day_ns)
-    : speaker_(speaker), base_counts_(static_cast<__int128>(time_of_day_ns) * kInputHz / kNsPerSecond) {}
+    : speaker_(speaker), base_counts_(CyclesAt(time_of_day_ns, kInputHz)) {}
 
 void Pit::Attach(Bus& bus) {
   bus_ = &bus;
@@ -41,19 +41,16 @@ void Pit::Write(uint16_t port, uint8_t v, int64_t t_ns) {
   }
 }
 
-__int128 Pit::Counts(int64_t t_ns) const {
-  return base_counts_ + static_cast<__int128>(t_ns) * kInputHz / kNsPerSecond;
-}
+int64_t Pit::Counts(int64_t t_ns) const { return base_counts_ + CyclesAt(t_ns, kInputHz); }
 
 uint16_t Pit::Counter0(int64_t t_ns) const {
-  return static_cast<uint16_t>(0xFFFF - static_cast<int64_t>(Counts(t_ns) % 65536));
+  return static_cast<uint16_t>(0xFFFF - Counts(t_ns) % 65536);
 }
 
-int64_t Pit::Ticks(int64_t t_ns) const { return static_cast<int64_t>(Counts(t_ns) / 65536); }
+int64_t Pit::Ticks(int64_t t_ns) const { return Counts(t_ns) / 65536; }
 
 int64_t Pit::NextTickNs(int64_t t_ns) const {
-  const __int128 next_counts = (Counts(t_ns) / 65536 + 1) * 65536 - base_counts_;
-  return static_cast<int64_t>((next_counts * kNsPerSecond + kInputHz - 1) / kInputHz);
+  return CycleTimeNs((Counts(t_ns) / 65536 + 1) * 65536 - base_counts_, kInputHz);
 }
 
 }  // namespace pc

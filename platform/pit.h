@@ -36,12 +36,12 @@ class Pit : public Device {
   int64_t NextTickNs(int64_t t_ns) const;
 
  private:
-  __int128 Counts(int64_t t_ns) const;  // input clocks since midnight of the start day
+  int64_t Counts(int64_t t_ns) const;  // input clocks since midnight of the start day
   uint16_t Counter0(int64_t t_ns) const;
 
   Speaker& speaker_;
   Bus* bus_ = nullptr;
-  __int128 base_counts_ = 0;  // input clocks since midnight at t = 0
+  int64_t base_counts_ = 0;  // input clocks since midnight at t = 0
   uint16_t counter0_latch_ = 0;
   bool counter0_latched_ = false;
   bool counter0_high_next_ = false;

@@ -6,13 +6,10 @@
 namespace pc {
 namespace {
 // Time of dot number `dot` (rounded up to a whole ns, so the dot has begun at that time).
-int64_t DotTimeNs(__int128 dot, double dot_clock_hz) {
-  const __int128 hz = static_cast<__int128>(dot_clock_hz);
-  return static_cast<int64_t>((dot * kNsPerSecond + hz - 1) / hz);
+int64_t DotTimeNs(int64_t dot, double dot_clock_hz) {
+  return CycleTimeNs(dot, static_cast<int64_t>(dot_clock_hz));
 }
-__int128 DotsAt(int64_t t_ns, double dot_clock_hz) {
-  return static_cast<__int128>(t_ns) * static_cast<__int128>(dot_clock_hz) / kNsPerSecond;
-}
+int64_t DotsAt(int64_t t_ns, double dot_clock_hz) { return CyclesAt(t_ns, static_cast<int64_t>(dot_clock_hz)); }
 }  // namespace
 
 double Vga::refresh_hz() const {
@@ -20,14 +17,14 @@ double Vga::refresh_hz() const {
 }
 
 int64_t Vga::FrameClock(int64_t now_ns) const {
-  const __int128 frame_dots = int64_t{timing_.dots_per_line} * timing_.lines;
-  return static_cast<int64_t>(DotsAt(now_ns, timing_.dot_clock_hz) % frame_dots);
+  const int64_t frame_dots = int64_t{timing_.dots_per_line} * timing_.lines;
+  return DotsAt(now_ns, timing_.dot_clock_hz) % frame_dots;
 }
 
 int64_t Vga::NextEdgeNs(int64_t now_ns) const {
   const int64_t frame_dots = int64_t{timing_.dots_per_line} * timing_.lines;
-  const __int128 dots = DotsAt(now_ns, timing_.dot_clock_hz);
-  const __int128 frame_start = dots - dots % frame_dots;
+  const int64_t dots = DotsAt(now_ns, timing_.dot_clock_hz);
+  const int64_t frame_start = dots - dots % frame_dots;
   const int64_t line_dots = timing_.dots_per_line;
   const int64_t edges[] = {int64_t{timing_.active_lines} * line_dots,
                            int64_t{timing_.vsync_start} * line_dots,
@@ -41,8 +38,8 @@ int64_t Vga::NextEdgeNs(int64_t now_ns) const {
 
 int64_t Vga::NextRetraceNs(int64_t now_ns) const {
   const int64_t frame_dots = int64_t{timing_.dots_per_line} * timing_.lines;
-  const __int128 dots = DotsAt(now_ns, timing_.dot_clock_hz);
-  __int128 start = dots - dots % frame_dots + int64_t{timing_.vsync_start} * timing_.dots_per_line;
+  const int64_t dots = DotsAt(now_ns, timing_.dot_clock_hz);
+  int64_t start = dots - dots % frame_dots + int64_t{timing_.vsync_start} * timing_.dots_per_line;
   int64_t t = DotTimeNs(start, timing_.dot_clock_hz);
   if (t <= now_ns) t = DotTimeNs(start + frame_dots, timing_.dot_clock_hz);
   return t;

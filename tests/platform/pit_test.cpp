@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/machine.h"
 #include "tests/support/test_support.h"
 
@@ -67,3 +69,31 @@ TEST(Pit, Counter2AndTheGateAreTheSpeakers) {
 }
 
 }  // namespace
+
+// The 64-bit cycle arithmetic that the timer and the beam position run on equals the 128-bit
+// quotients it replaces, at the edges of a second, of a cycle, of long runs, and before t = 0.
+TEST(CycleArithmetic, EqualsThe128BitQuotients) {
+  using I128 = __int128;
+  const int64_t clocks[] = {pc::Pit::kInputHz, 25'175'000, 28'322'000, 1, 999'999'999};
+  std::vector<int64_t> times = {0, 1, -1, 999'999'999, 1'000'000'000, 1'000'000'001, -999'999'999,
+                                -1'000'000'000, int64_t{86400} * pc::kNsPerSecond,
+                                int64_t{366} * pc::kNsPerSecond + 7, int64_t{1} << 50, int64_t{1} << 60};
+  uint64_t x = 0x9E3779B97F4A7C15u;
+  for (int i = 0; i < 2000; ++i) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    times.push_back(static_cast<int64_t>(x >> (4 + i % 30)) * (i % 5 == 0 ? -1 : 1));
+  }
+  for (const int64_t hz : clocks) {
+    for (const int64_t t : times) {
+      SCOPED_TRACE(testing::Message() << "hz " << hz << " t " << t);
+      const I128 cycles = I128{t} * hz / pc::kNsPerSecond;
+      ASSERT_EQ(pc::CyclesAt(t, hz), static_cast<int64_t>(cycles));
+      // Cycle numbers of that size, and the ones either side, back to time.
+      for (const int64_t n : {static_cast<int64_t>(cycles) - 1, static_cast<int64_t>(cycles),
+                              static_cast<int64_t>(cycles) + 1}) {
+        if (I128{n} * pc::kNsPerSecond / hz > INT64_MAX / 2) continue;
+        ASSERT_EQ(pc::CycleTimeNs(n, hz), static_cast<int64_t>((I128{n} * pc::kNsPerSecond + hz - 1) / hz)) << n;
+      }
+    }
+  }
+}
