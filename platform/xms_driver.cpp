@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "platform/inspect/snapshot.h"
 #include "platform/memory.h"
@@ -11,6 +14,21 @@ namespace pc {
 namespace {
 constexpr uint32_t kConventionalEnd = 0x100000;  // handle 0 reaches the first MiB
 constexpr uint8_t kRetf = 0xCB;
+
+// A block of `bytes` zeros. Megabytes of it would otherwise fault in a page of 4 KiB at a time,
+// which costs more than a short run uses it: where the system offers them, in large pages.
+void ReserveZeroed(std::vector<uint8_t>& block, size_t bytes) {
+  block.clear();
+  block.shrink_to_fit();
+  block.reserve(bytes);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr uintptr_t kLarge = uintptr_t{2} << 20;
+  const auto first = (reinterpret_cast<uintptr_t>(block.data()) + kLarge - 1) & ~(kLarge - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(block.data()) + bytes) & ~(kLarge - 1);
+  if (end > first) (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);  // a hint only
+#endif
+  block.assign(bytes, 0);
+}
 
 uint32_t ReadLong(const Memory& m, uint32_t linear) {
   return m.ReadW(linear) | (uint32_t{m.ReadW(linear + 2)} << 16);
@@ -95,7 +113,7 @@ void XmsDriver::Allocate(Registers& r) {
   for (uint16_t h = 1; h <= kHandles; ++h) {
     if (handles_[h].used) continue;
     handles_[h].used = true;
-    handles_[h].bytes.assign(size_t{kib} * 1024, 0);
+    ReserveZeroed(handles_[h].bytes, size_t{kib} * 1024);
     r.ax = 1;
     r.dx = h;
     return;
