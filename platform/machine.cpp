@@ -216,6 +216,41 @@ void Machine::WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t va
   }
 }
 
+void Machine::AddThroughBank(std::span<const BankedAdd> pixels, uint8_t select_after) {
+  constexpr uint16_t kSegmentSelect = Vga::kSegmentSelectPort;
+  VideoMemory& video = vga.video_memory();
+  detail::Window& window = *video.window();
+  size_t i = 0;
+  while (i < pixels.size()) {
+    // Chained, a pixel whose select is the one the bank register holds and gets back after it
+    // changes nothing but its byte: the card takes such pixels at once, their two selects
+    // counted as the port writes they are. Any other pixel, or all while a trace is kept,
+    // access by access.
+    if (port_trace == nullptr && ports_[kSegmentSelect] == &vga && window.bank != nullptr &&
+        video.segment_select() == select_after) {
+      const uint8_t* const read = video.bytes().data() + (uint32_t{video.read_bank()} << 16);
+      uint8_t* const write = window.bank;
+      const size_t first = i;
+      for (; i < pixels.size() && pixels[i].select == select_after; ++i) {
+        const unsigned c = read[pixels[i].read_offset] + unsigned{pixels[i].add};
+        write[pixels[i].write_offset] = static_cast<uint8_t>(c > 255 ? 255 : c);
+      }
+      if (i > first) {
+        const auto taken = static_cast<uint32_t>(i - first);
+        activity_->PortWrite(kSegmentSelect, 2 * taken);
+        window.Written(taken);
+        Touch();
+      }
+      if (i == pixels.size()) return;
+    }
+    const BankedAdd& p = pixels[i++];
+    const unsigned c = video.Read(p.read_offset) + unsigned{p.add};
+    Out(kSegmentSelect, p.select);
+    PokeWindowB(p.write_offset, static_cast<uint8_t>(c > 255 ? 255 : c));
+    Out(kSegmentSelect, select_after);
+  }
+}
+
 void Machine::PokeWindowW(uint16_t offset, uint16_t v) {
   Touch();
   vga.video_memory().WriteW(offset, v);
@@ -431,6 +466,9 @@ void WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t value) {
 }
 void WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value) {
   Machine::Current().WriteThroughMapMask(writes, value);
+}
+void AddThroughBank(std::span<const BankedAdd> pixels, uint8_t select_after) {
+  Machine::Current().AddThroughBank(pixels, select_after);
 }
 void PokeL(uint16_t segment, uint16_t offset, uint32_t value) {
   PokeW(segment, offset, static_cast<uint16_t>(value & 0xFFFF));

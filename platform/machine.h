@@ -109,6 +109,7 @@ class Machine final : private Bus {
   uint8_t ExchangeWindowB(uint16_t offset, uint8_t v);  // the byte read, then v written
   void WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t value);  // as in pc.h
   void WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value);    // as in pc.h
+  void AddThroughBank(std::span<const BankedAdd> pixels, uint8_t select_after);  // as in pc.h
   void PokeWindowW(uint16_t offset, uint16_t v);  // both bytes inside the window
   void FillWindowW(uint16_t offset, uint16_t v, uint32_t count);  // all words inside the window
   void Interrupt(uint8_t n, Registers& r);

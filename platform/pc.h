@@ -124,6 +124,20 @@ struct PlaneWrite {
 // OutW(0x3C4, map_mask << 8 | 2) then PokeB(0xA000, offset, value). The same accesses in the
 // same order, in one trip.
 void WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value);
+// A pixel of the chained mode for AddThroughBank: read at `read_offset` (through the bank
+// selected), written at `write_offset` with `select` in the bank register. No default values:
+// runs of them are built in arrays left uninitialised.
+struct BankedAdd {
+  uint16_t read_offset;
+  uint16_t write_offset;
+  uint8_t select;
+  uint8_t add;
+};
+// Light added to pixels of the chained mode, held at 255, as a pixel routine that selects the
+// bank around each write does it: for each, c := PeekB(0xA000, read_offset), Out(0x3CD,
+// select), PokeB(0xA000, write_offset, min(c + add, 255)), Out(0x3CD, select_after). The same
+// accesses in the same order, in one trip.
+void AddThroughBank(std::span<const BankedAdd> pixels, uint8_t select_after);
 // `count` words of `value` at offset, offset + 2, ...: the same as that many PokeW, in one
 // step where the block lies in the window (a page clear).
 void FillW(uint16_t segment, uint16_t offset, uint16_t value, uint32_t count);

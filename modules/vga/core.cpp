@@ -1,3 +1,5 @@
+#include <array>
+
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
 
@@ -54,10 +56,13 @@ void SetPaletteEntry(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
   pc::Out(0x3C9, b);
 }
 
-void SetBank(uint8_t bank) {
-  // Both nibbles, so reads and writes see the same bank; or the write bank alone (read bank 0).
-  pc::Out(0x3CD, g_variant.write_bank_only ? bank : static_cast<uint8_t>(bank * 17));
-}
+namespace {
+// What SetBank writes to the segment select: both nibbles, so reads and writes see the same
+// bank; or the write bank alone (read bank 0).
+uint8_t BankSelect(uint8_t bank) { return g_variant.write_bank_only ? bank : static_cast<uint8_t>(bank * 17); }
+}  // namespace
+
+void SetBank(uint8_t bank) { pc::Out(0x3CD, BankSelect(bank)); }
 
 void PutPixel(uint16_t x, uint16_t y, uint8_t colour) {
   const uint32_t linear = uint32_t{y} * ScreenWidth + x;
@@ -68,6 +73,24 @@ void PutPixel(uint16_t x, uint16_t y, uint8_t colour) {
 
 uint8_t GetPixel(uint16_t x, uint16_t y) {
   return pc::PeekB(kWindow, static_cast<uint16_t>(uint32_t{y} * 320 + x));
+}
+
+void AddLight(std::span<const PixelLight> pixels) {
+  // PutPixel's bank and offset and GetPixel's offset for each, a run at a time.
+  std::array<pc::BankedAdd, 1024> run;  // left uninitialised: every entry used is written first
+  size_t n = 0;
+  const uint32_t width = ScreenWidth;
+  const uint8_t bank_zero = BankSelect(0);
+  for (const PixelLight& p : pixels) {
+    const uint32_t linear = uint32_t{p.y} * width + p.x;
+    run[n++] = {static_cast<uint16_t>(uint32_t{p.y} * 320 + p.x), static_cast<uint16_t>(linear & 0xFFFF),
+                BankSelect(static_cast<uint8_t>(linear >> 16)), p.light};
+    if (n == run.size()) {
+      pc::AddThroughBank(run, bank_zero);
+      n = 0;
+    }
+  }
+  pc::AddThroughBank(std::span(run).first(n), bank_zero);
 }
 
 void ClearBank() {

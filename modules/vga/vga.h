@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "modules/vga/line_walk.h"
 #include "platform/pc.h"
@@ -42,6 +43,15 @@ void SetPaletteEntry(uint8_t index, uint8_t r, uint8_t g, uint8_t b);
 void SetBank(uint8_t bank);
 void PutPixel(uint16_t x, uint16_t y, uint8_t colour);
 uint8_t GetPixel(uint16_t x, uint16_t y);
+// A pixel and the light AddLight adds to it (no default values: runs of them are kept in
+// arrays left uninitialised).
+struct PixelLight {
+  uint16_t x, y;
+  uint8_t light;
+};
+// Light added to pixels, held at 255: for each, PutPixel(x, y, min(GetPixel(x, y) + light, 255)).
+// The same accesses in the same order, in one trip to the card.
+void AddLight(std::span<const PixelLight> pixels);
 void ClearBank();
 void ClearScreen();
 void SetScreenWidth(uint16_t width);

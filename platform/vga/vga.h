@@ -149,6 +149,8 @@ class Vga final : public Device {
   static constexpr uint16_t kBitMaskPort = 0x3CF;
   static constexpr uint16_t kMapMaskPort = 0x3C4;
   static constexpr uint8_t kMapMaskIndex = 0x02;
+  // The ET4000 segment select, written around every pixel of the banked modes.
+  static constexpr uint16_t kSegmentSelectPort = 0x3CD;
 
   // Bytes of 16-colour drawing through the latches (pc::WriteThroughLatches) in one step, where
   // a write to the graphics controller's data port sets the bit mask and the bit mask decides

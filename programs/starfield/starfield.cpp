@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <span>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
@@ -81,12 +85,42 @@ inline bool SurelyOffWindow(DetEstimate::Value num, DetEstimate::Value den) {
   return moderate & (opposite | (num_low > den_high * (1 + 0x1p-40)));
 }
 
-// Adds light b to colour c; full brightness stays at 255.
-uint8_t AddLight(uint8_t c, Real b) {
-  if (b > 255) return 255;
-  if (b == 0) return c;  // most of a disc lies outside its bright core
-  return static_cast<uint8_t>(std::min(c + rt::Round(b), 255));
+// Nearest integer, halves to even, as rt::Round gives it for a double: the SSE unit's
+// conversion in its default rounding gives the same where the value lies well inside the
+// 32-bit range, without the FPU's round trip.
+inline int32_t RoundReal(Real v) {
+#if defined(__SSE2__)
+  if (std::fabs(v) < 0x1p30) return _mm_cvtsd_si32(_mm_set_sd(v));
+#endif
+  return rt::Round(v);
 }
+
+// Light b (not negative) as what it adds to a colour held at 255: above 255 the colour becomes
+// 255 whatever it was, otherwise it gains nearest(b).
+inline uint8_t LightOf(Real b) { return b > 255 ? 255 : static_cast<uint8_t>(RoundReal(b)); }
+
+// The pixels of the stars drawn so far and the light each gains, on their way to the screen a
+// run at a time: a GetPixel and a PutPixel each, the same accesses in the same order. Light does
+// not depend on what a pixel holds, so the program's arithmetic is done before the run goes.
+class LightRun {
+ public:
+  LightRun() = default;
+  LightRun(const LightRun&) = delete;
+  LightRun& operator=(const LightRun&) = delete;
+  ~LightRun() { Flush(); }  // also when a run-time error leaves in the middle
+  void Add(int32_t x, int32_t y, uint8_t light) {
+    pixels_[n_++] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y), light};
+    if (n_ == pixels_.size()) Flush();
+  }
+  void Flush() {
+    vga::AddLight(std::span(pixels_).first(n_));
+    n_ = 0;
+  }
+
+ private:
+  std::array<vga::PixelLight, 2048> pixels_;  // uninitialised: each entry is written before use
+  size_t n_ = 0;
+};
 
 // The squared distance (with its 0.001) from which a disc of brightness k = 80 s gives no light:
 // k / sqrt(squared) is at most 300 there. Rounded square roots and quotients are monotone, so
@@ -225,21 +259,14 @@ void ProjectStars() {
   }
 }
 
-void DrawProjected() {
-  for (int k = 1; k <= ProjectedCount; ++k) {
-    const ProjectedStar& p = Projected[k];
-    DrawStar(p.x, p.y, 1000 / (Ext{0.001} + p.depth), p.depth);
-  }
-}
-
-void DrawStar(Real x, Real y, Real s, Real depth) {
+namespace {
+void DrawStarInto(LightRun& run, Real x, Real y, Real s, Real depth) {
   if (s < 2) {  // a distant star: one pixel
-    const auto px = static_cast<uint16_t>(rt::Round(x)), py = static_cast<uint16_t>(rt::Round(y));
-    const int32_t base = 255 - rt::Round(depth * 300 / 1000);
+    const int32_t base = 255 - RoundReal(depth * 300 / 1000);
     Real b = static_cast<Real>(base * SubStep) / SubSteps;
     if (b < 0) b = 0;
     if (b < 5 && SubStep == SubSteps) b = 25;  // every star shows at least faintly in the end
-    vga::PutPixel(px, py, AddLight(vga::GetPixel(px, py), b));
+    run.Add(RoundReal(x), RoundReal(y), LightOf(b));
     return;
   }
   // A near star: a disc of diameter s, bright only within about 0.27 s of its centre.
@@ -251,15 +278,29 @@ void DrawStar(Real x, Real y, Real s, Real depth) {
     const Real dy2 = (y - j) * (y - j);
     for (int32_t i = left; i <= right; ++i) {
       const Real squared = (x - i) * (x - i) + dy2 + 0.001;
-      Real b = 0;
+      uint8_t light = 0;
       if (squared < dark_from) {
-        b = (k / std::sqrt(squared) - 300) * SubStep / SubSteps;
+        Real b = (k / std::sqrt(squared) - 300) * SubStep / SubSteps;
         if (b < 0) b = 0;
+        light = LightOf(b);
       }
-      const auto pi = static_cast<uint16_t>(i), pj = static_cast<uint16_t>(j);
-      vga::PutPixel(pi, pj, AddLight(vga::GetPixel(pi, pj), b));
+      run.Add(i, j, light);
     }
   }
+}
+}  // namespace
+
+void DrawProjected() {
+  LightRun run;
+  for (int k = 1; k <= ProjectedCount; ++k) {
+    const ProjectedStar& p = Projected[k];
+    DrawStarInto(run, p.x, p.y, 1000 / (Ext{0.001} + p.depth), p.depth);
+  }
+}
+
+void DrawStar(Real x, Real y, Real s, Real depth) {
+  LightRun run;
+  DrawStarInto(run, x, y, s, depth);
 }
 
 void EndFrame() {

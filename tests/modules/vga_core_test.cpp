@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
 #include "tests/support/test_support.h"
@@ -57,6 +60,59 @@ TEST_F(VgaCoreTest, PutPixelSelectsTheBankOfTheLinearAddress) {
     vga::PutPixel(c.x, c.y, 77);
     EXPECT_EQ(BankWrites(trace), c.banks) << c.width;
     EXPECT_EQ(vram()[c.linear], 77) << c.width;
+  }
+}
+
+// AddLight in one trip leaves what a GetPixel and a PutPixel of the lit colour leave for each
+// pixel: memory, bytes counted, the bank writes (in order, where a trace is kept) and the
+// frame's count of them; at width 320 and wide, where rows cross banks, for both kinds of
+// bank select.
+TEST(VgaAddLight, LeavesWhatAGetPixelAndAPutPixelLeaveForEachPixel) {
+  struct Case {
+    const char* what;
+    vga::Variant variant;
+    uint16_t width;
+    bool trace;
+  };
+  const Case cases[] = {
+      {"320 wide", vga::kBothBanksClearAll, 320, false},
+      {"320 wide, traced", vga::kBothBanksClearAll, 320, true},
+      {"1024 wide", vga::kBothBanksClearAll, 1024, false},
+      {"1024 wide, write bank alone", vga::kWriteBankClearTo640, 1024, false},
+      {"1024 wide, traced", vga::kBothBanksClearAll, 1024, true},
+  };
+  std::vector<vga::PixelLight> pixels;
+  for (uint16_t i = 0; i < 3000; ++i) {  // more than one run of the card's, some pixels twice
+    pixels.push_back({static_cast<uint16_t>(i * 37 % 320), static_cast<uint16_t>(i * 11 % 200),
+                      static_cast<uint8_t>(i % 7 == 0 ? 255 : i * 29 % 256)});
+  }
+  for (const Case& c : cases) {
+    auto run = [&](bool at_once) {
+      testing_support::MachineFixture pc_;
+      pc::Machine& m = pc_.machine();
+      keys::StartUp();
+      vga::StartUp(c.variant);
+      vga::SetVideoMode(0x13);
+      vga::ScreenWidth = c.width;
+      auto vram = m.vga.video_memory().Edit();
+      for (uint32_t o = 0; o < vram.size(); ++o) vram[o] = static_cast<uint8_t>(o * 7 + o / 1021);
+      std::vector<pc::PortWrite> none;
+      std::vector<pc::PortWrite>& trace = c.trace ? pc_.TracePorts() : none;
+      if (at_once) {
+        vga::AddLight(pixels);
+      } else {
+        for (const vga::PixelLight& p : pixels)
+          vga::PutPixel(p.x, p.y, static_cast<uint8_t>(std::min(vga::GetPixel(p.x, p.y) + p.light, 255)));
+      }
+      m.port_trace = nullptr;
+      const uint64_t bytes = m.vga.video_memory().bytes_written();
+      const uint8_t select = m.vga.segment_select();
+      m.Wait(m.vga.NextRetraceNs(m.now_ns()) - m.now_ns() + 1);  // the frame's activity, handed over
+      return std::tuple(m.vga.vram(), bytes, select, m.frame_activity().port_writes[0x3CD], BankWrites(trace));
+    };
+    const auto one_trip = run(true), pixel_by_pixel = run(false);
+    EXPECT_TRUE(one_trip == pixel_by_pixel) << c.what;
+    EXPECT_EQ(std::get<3>(one_trip), 2 * pixels.size()) << c.what;
   }
 }
 

@@ -2,6 +2,7 @@
 // writes of the unchained mode, each against the way the card takes byte by byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -195,6 +196,66 @@ TEST(WindowWrites, PixelsThroughTheMapMaskLeaveWhatTheirAccessesLeaveOneByOne) {
       after.read.push_back(static_cast<uint8_t>(activity.port_writes[0x3C4]));
       after.read.push_back(static_cast<uint8_t>(activity.port_writes[0x3C5]));
       after.read.push_back(static_cast<uint8_t>(activity.window_bytes));
+      return after;
+    };
+    EXPECT_TRUE(run(true) == run(false)) << s.what;
+  }
+}
+
+// Light added to pixels of the chained mode in one trip (pc::AddThroughBank) leaves what each
+// pixel's read, select, write and select back leave one by one: memory, the bank register,
+// bytes counted and the frame's port writes; where the card takes the pixels at once (chained,
+// the select the one it holds) and where not (another bank, another select to begin with,
+// unchained, a trace kept).
+TEST(WindowWrites, LightThroughTheBankLeavesWhatItsAccessesLeaveOneByOne) {
+  struct Setting {
+    const char* what;
+    uint16_t memory_mode;
+    uint8_t select_before, select_after;
+    bool trace;
+  };
+  const Setting settings[] = {
+      {"chained, bank 0", 0x0E04, 0x00, 0x00, false},
+      {"chained, bank 2 for reads and writes", 0x0E04, 0x22, 0x22, false},
+      {"chained, another select to begin with", 0x0E04, 0x13, 0x00, false},
+      {"chained, a trace kept", 0x0E04, 0x00, 0x00, true},
+      {"unchained", 0x0604, 0x00, 0x00, false},
+  };
+  // Saturation, a pixel read after it was written, reads and writes at different offsets,
+  // pixels in other banks (both nibbles, the write bank alone) and back.
+  const pc::BankedAdd pixels[] = {
+      {10, 10, 0x00, 5},    {10, 10, 0x00, 250}, {10, 10, 0x00, 0},    {11, 11, 0x00, 255}, {12, 700, 0x00, 9},
+      {700, 12, 0x00, 1},   {13, 13, 0x11, 40},  {14, 14, 0x01, 200},  {13, 13, 0x00, 3},   {0xFFFF, 0, 0x22, 7},
+      {0, 0xFFFF, 0x22, 8}, {15, 15, 0x00, 128}, {15, 15, 0x00, 128},  {16, 16, 0x13, 1},   {17, 17, 0x00, 0},
+  };
+  for (const Setting& s : settings) {
+    auto run = [&](bool at_once) {
+      MachineFixture pc_;
+      pc::Machine& m = pc_.machine();
+      testing_support::SetMode(0x13);
+      auto vram = m.vga.video_memory().Edit();
+      for (uint32_t o = 0; o < vram.size(); ++o) vram[o] = static_cast<uint8_t>(o * 13 + o / 4093);
+      pc::OutW(0x3C4, s.memory_mode);
+      pc::Out(0x3CD, s.select_before);
+      std::vector<pc::PortWrite> trace;
+      if (s.trace) m.port_trace = &trace;
+      if (at_once) {
+        pc::AddThroughBank(pixels, s.select_after);
+      } else {
+        for (const pc::BankedAdd& p : pixels) {
+          const int c = pc::PeekB(0xA000, p.read_offset) + p.add;
+          pc::Out(0x3CD, p.select);
+          pc::PokeB(0xA000, p.write_offset, static_cast<uint8_t>(std::min(c, 255)));
+          pc::Out(0x3CD, s.select_after);
+        }
+      }
+      m.port_trace = nullptr;
+      After after = Take(m, {});
+      m.Wait(m.vga.NextRetraceNs(m.now_ns()) - m.now_ns() + 1);  // the frame's activity, handed over
+      const pc::Activity& activity = m.frame_activity();
+      after.read = {static_cast<uint8_t>(activity.port_writes[0x3CD]), static_cast<uint8_t>(activity.window_bytes),
+                    static_cast<uint8_t>(trace.size())};
+      for (const pc::PortWrite& w : trace) after.read.push_back(static_cast<uint8_t>(w.value));
       return after;
     };
     EXPECT_TRUE(run(true) == run(false)) << s.what;
