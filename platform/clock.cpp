@@ -32,7 +32,9 @@ void Clock::SetPace(int numerator, int denominator) {
 }
 
 void Clock::Update() {
-  if (mode_ == Mode::kReal) now_ns_ = std::max(now_ns_, host_ns() - lag_ns_);
+  if (mode_ != Mode::kReal) return;
+  host_at_update_ns_ = host_ns();
+  now_ns_ = std::max(now_ns_, host_at_update_ns_ - lag_ns_);
 }
 
 void Clock::Advance(int64_t delta_ns) {

@@ -42,6 +42,9 @@ class Clock {
 
   // Real mode: catch up with the host clock. Virtual mode: nothing.
   void Update();
+  // The host time that the last Update read (real mode; now_ns in virtual mode): for what only
+  // needs to know roughly how long ago something was, at no further read of the clock.
+  int64_t host_ns_at_update() const { return mode_ == Mode::kReal ? host_at_update_ns_ : now_ns_; }
   // Virtual mode: move forward by delta. Real mode: only catch up with the host.
   void Advance(int64_t delta_ns);
   // Set the emulated time to t (never backwards). Used for virtual jumps and after real sleeps.
@@ -64,6 +67,7 @@ class Clock {
   Mode mode_;
   int64_t now_ns_ = 0;
   int64_t lag_ns_ = 0;       // real mode: host time minus emulated time
+  int64_t host_at_update_ns_ = 0;
   // Real mode: host_ns() is host_base_ns_ at the monotonic time host_since_ns_, and runs on at
   // the pace from there.
   int64_t host_base_ns_ = 0;

@@ -274,7 +274,8 @@ void Machine::PollPoint(Watch watch) {
   }
   if (idle_polls_ == 0) watched_ = 0;  // the first poll since a write
   watched_ |= watch;
-  clock.Advance(kPollCostNs);
+  // In real time the host's clock is read once a poll, by Service below.
+  if (clock.is_virtual()) clock.Advance(kPollCostNs);
   if (++idle_polls_ % kSpinPolls == 0) {
     if (watched_ != kWatchInput) {
       input_spin_since_ns_ = -1;

@@ -218,7 +218,7 @@ void Session::Poll(Machine& m) {
   if (window_) {
     // A program that never waits gets its events every 10 ms of host time (a waiting one gets
     // them as they come, in Sleep): pumping the window costs far more than a poll.
-    const int64_t host = m.clock.host_ns();
+    const int64_t host = m.clock.host_ns_at_update();  // Service has just read it
     if (last_pump_ns_ < 0 || host - last_pump_ns_ >= 10'000'000) {
       last_pump_ns_ = host;
       window_->Pump(*this, m.mouse.installed() && m.mouse.in_use());
