@@ -1,0 +1,83 @@
+// The window's share of a frame: a program's pictures, as the scan-out makes them at each
+// retrace, drawn by the canvas presenter into a canvas in our own memory at the default window's
+// size. A short run of pictures, over and over, in the cache as the scan-out leaves each.
+// Starburst (320 x 200 into 640 x 480) flips its page, so each picture is compared with the one
+// before; wirecube (640 x 480, planar) comes with the groups its lines changed marked.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "bench/quiet.h"
+#include "modules/keys/keys.h"
+#include "modules/vga/vga.h"
+#include "platform/frontend/canvas_presenter.h"
+#include "platform/machine.h"
+#include "platform/settings.h"
+#include "programs/starburst/starburst.h"
+#include "programs/wirecube/wirecube.h"
+
+namespace {
+
+class MemoryTarget final : public pc::frontend::CanvasTarget {
+ public:
+  MemoryTarget(int w, int h, const SDL_PixelFormat* format)
+      : w_(w), h_(h), format_(format), pixels_(static_cast<size_t>(w) * h * 4) {}
+  bool Get(pc::frontend::Canvas* canvas) override {
+    *canvas = pc::frontend::Canvas{pixels_.data(), 4 * w_, w_, h_, format_, nullptr, fresh_};
+    fresh_ = false;
+    return true;
+  }
+  void Send(const pc::frontend::Canvas&, const SDL_Rect*) override {}
+
+ private:
+  int w_, h_;
+  const SDL_PixelFormat* format_;
+  std::vector<uint8_t> pixels_;
+  bool fresh_ = true;
+};
+
+std::vector<pc::Frame> Pictures(pc::Machine& m, void (*frame)(), int count) {
+  std::vector<pc::Frame> pictures;
+  for (int i = 0; i < count; ++i) {
+    frame();
+    pictures.push_back(m.Screen());
+  }
+  return pictures;
+}
+
+void Present(benchmark::State& state, const std::vector<pc::Frame>& pictures, int w, int h) {
+  SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
+  auto presenter = pc::frontend::MakeCanvasPresenter(std::make_unique<MemoryTarget>(w, h, format), true);
+  presenter->Show(pictures.back());
+  size_t i = 0;
+  for (auto _ : state) {
+    presenter->Show(pictures[i]);
+    i = (i + 1) % pictures.size();
+  }
+  SDL_FreeFormat(format);
+}
+
+void BM_PresentStarburst(benchmark::State& state) {
+  pc::Machine m(bench::Quiet());
+  keys::StartUp(keys::Variant::kSilent);
+  vga::StartUp(vga::kWriteBankClearTo640);
+  starburst::SetUp();
+  Present(state, Pictures(m, starburst::Frame, 12), 640, 480);
+}
+BENCHMARK(BM_PresentStarburst)->Unit(benchmark::kMicrosecond);
+
+void BM_PresentWirecube(benchmark::State& state) {
+  pc::Machine m(bench::Quiet());
+  pc::CurrentSettings().bgi_dir = VGADEMOS_BGI_DIR;
+  wirecube::SetUp();
+  Present(state, Pictures(m, wirecube::Frame, 8), 640, 480);
+}
+BENCHMARK(BM_PresentWirecube)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
