@@ -1,7 +1,9 @@
 #include "programs/starfield/starfield.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <span>
@@ -48,6 +50,14 @@ Real Det(const Column& a, const Column& b, const Column& c, Ext bc, Ext ac, Ext 
   return static_cast<Real>(Ext{a.x} * bc - Ext{b.x} * ac + Ext{c.x} * ab);
 }
 
+// Reals worked side by side, a star a lane: the same IEEE operation on every lane gives each
+// the bits it would get alone.
+constexpr int kLanes = 2;
+using Lanes = Real __attribute__((vector_size(sizeof(Real) * kLanes)));
+using LaneMask = int64_t __attribute__((vector_size(sizeof(Real) * kLanes)));  // all ones: true
+inline Lanes Splat(Real v) { return Lanes{} + v; }
+inline Lanes Abs(Lanes v) { return (Lanes)((LaneMask)v & (LaneMask{} + INT64_MAX)); }  // the sign bit cleared
+
 // A determinant of the columns (d, b, c) for fixed b and c is d . (b x c). Worked in doubles
 // that way it is cheap, and near enough to the long double expansion of Det to decide most
 // stars that land off the window before the exact solve does. Both lie within 6 * 2^-53 * perm
@@ -61,27 +71,29 @@ class DetEstimate {
         bound_{std::fabs(b.y * c.z) + std::fabs(b.z * c.y), std::fabs(b.z * c.x) + std::fabs(b.x * c.z),
                std::fabs(b.x * c.y) + std::fabs(b.y * c.x)} {}
   struct Value {
-    Real value, error;
+    Lanes value, error;
   };
-  Value Of(const Column& d) const {
-    return {d.x * cross_.x + d.y * cross_.y + d.z * cross_.z,
-            0x1p-48 * (std::fabs(d.x) * bound_.x + std::fabs(d.y) * bound_.y + std::fabs(d.z) * bound_.z)};
+  // For the lanes' d = (dx, dy, dz).
+  Value Of(Lanes dx, Lanes dy, Lanes dz) const {
+    return {dx * cross_.x + dy * cross_.y + dz * cross_.z,
+            0x1p-48 * (Abs(dx) * bound_.x + Abs(dy) * bound_.y + Abs(dz) * bound_.z)};
   }
 
  private:
   Column cross_, bound_;
 };
 
-// True when the quotient of the two determinants, rounded to Reals as ProjectStars forms it,
-// surely lies outside 0..1: both are surely non-zero, of moderate size (so the quotient neither
-// underflows to zero nor overflows), and of opposite signs or the numerator surely the larger
-// by a margin that outlasts the roundings. Not-a-numbers and infinities decide nothing.
-inline bool SurelyOffWindow(DetEstimate::Value num, DetEstimate::Value den) {
-  const Real num_low = std::fabs(num.value) - num.error, num_high = std::fabs(num.value) + num.error;
-  const Real den_low = std::fabs(den.value) - den.error, den_high = std::fabs(den.value) + den.error;
-  // Worked without a branch: which stars land off the window is as random as the field.
-  const bool moderate = (num_low >= 1e-100) & (den_low >= 1e-100) & (num_high <= 1e100) & (den_high <= 1e100);
-  const bool opposite = (num.value < 0) != (den.value < 0);
+// True (all ones) in the lanes where the quotient of the two determinants, rounded to Reals as
+// ProjectStars forms it, surely lies outside 0..1: both are surely non-zero, of moderate size
+// (so the quotient neither underflows to zero nor overflows), and of opposite signs or the
+// numerator surely the larger by a margin that outlasts the roundings. Not-a-numbers and
+// infinities decide nothing.
+inline LaneMask SurelyOffWindow(DetEstimate::Value num, DetEstimate::Value den) {
+  const Lanes num_low = Abs(num.value) - num.error, num_high = Abs(num.value) + num.error;
+  const Lanes den_low = Abs(den.value) - den.error, den_high = Abs(den.value) + den.error;
+  const Lanes tiny = Splat(1e-100), huge = Splat(1e100);
+  const LaneMask moderate = (num_low >= tiny) & (den_low >= tiny) & (num_high <= huge) & (den_high <= huge);
+  const LaneMask opposite = (num.value < Splat(0)) ^ (den.value < Splat(0));
   return moderate & (opposite | (num_low > den_high * (1 + 0x1p-40)));
 }
 
@@ -205,57 +217,127 @@ void PlaceViewWindow() {
 
 bool IsAhead(Vector3 d) { return vectors::SameDirection(d, Direction); }
 
+namespace {
+// The field in order of depth, for ProjectStars: the stars of a depth band lie side by side,
+// their coordinates as Reals in arrays of their own for the estimate to take a few at a time,
+// each with its index in Stars. Made again whenever Stars differs from what it was made from.
+struct SortedField {
+  std::array<Star, kStars + 1> made_from;
+  bool made = false;
+  std::array<int16_t, kStars> index, z;
+  // A vector's width beyond the field, so that the last stars can be read a vector at a time.
+  std::array<Real, kStars + kLanes> x, y, zr;
+};
+SortedField g_field;
+
+const SortedField& FieldByDepth() {
+  SortedField& f = g_field;
+  if (f.made && std::memcmp(f.made_from.data(), Stars.data(), sizeof Stars) == 0) return f;
+  f.made_from = Stars;
+  f.made = true;
+  for (int k = 0; k < kStars; ++k) f.index[k] = static_cast<int16_t>(k + 1);
+  std::stable_sort(f.index.begin(), f.index.end(), [](int16_t a, int16_t b) { return Stars[a].z < Stars[b].z; });
+  f.x.fill(0);
+  f.y.fill(0);
+  f.zr.fill(0);
+  for (int k = 0; k < kStars; ++k) {
+    const Star& star = Stars[f.index[k]];
+    f.z[k] = star.z;
+    f.x[k] = star.x;
+    f.y[k] = star.y;
+    f.zr[k] = star.z;
+  }
+  return f;
+}
+
+// What the exact solve of ProjectStars gives for one star; false when the star is skipped.
+struct Solver {
+  Column minus_right, minus_up, rhs;
+  Ext right_up, rhs_up, right_rhs;
+
+  bool Solve(const Star& star, ProjectedStar& out) const {
+    const Column d{star.x - Real{Eye.x}, star.y - Real{Eye.y}, star.z - Real{Eye.z}};
+    const Ext d_up = Minor(d, minus_up), d_right = Minor(d, minus_right), d_rhs = Minor(d, rhs);
+    const Real det = Det(d, minus_right, minus_up, right_up, d_up, d_right);
+    if (det == 0 || d.x == 0) return false;  // no solution for this star
+    // Each test as soon as its value is known: what a refused star would still need is skipped.
+    const Real u = Det(d, rhs, minus_up, rhs_up, d_up, d_rhs) / det;
+    if (u < 0 || u > 1) return false;
+    const Real v = Det(d, minus_right, rhs, right_rhs, d_rhs, d_right) / det;
+    if (v < 0 || v > 1) return false;
+    if (!IsAhead(Vector3{static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.z)})) return false;
+    const Real t = (Corner.x + u * Right.x + v * Up.x - Eye.x) / d.x;
+    if (!(t > EyeDistance / 1000 / 2 && t < 10)) return false;
+    out = ProjectedStar{static_cast<float>(u * 319), static_cast<float>(v * 199), static_cast<float>(EyeDistance / t)};
+    return true;
+  }
+};
+
+// Positions first..end - 1 of the field by depth that the estimate does not refuse, into
+// `out` in their order; returns how many.
+int Candidates(const SortedField& f, int first, int end, const DetEstimate& det, const DetEstimate& u,
+               const DetEstimate& v, int16_t* out) {
+  const Real eye_x = Eye.x, eye_y = Eye.y, eye_z = Eye.z;
+  int n = 0;
+  for (int k = first; k < end; k += kLanes) {
+    Lanes x, y, z;
+    std::memcpy(&x, &f.x[k], sizeof x);
+    std::memcpy(&y, &f.y[k], sizeof y);
+    std::memcpy(&z, &f.zr[k], sizeof z);
+    const Lanes dx = x - eye_x, dy = y - eye_y, dz = z - eye_z;  // d = star - Eye, as the solve forms it
+    // Three stars in four of the band land off the window: most are told so here.
+    const DetEstimate::Value det_near = det.Of(dx, dy, dz);
+    const LaneMask off = SurelyOffWindow(u.Of(dx, dy, dz), det_near) | SurelyOffWindow(v.Of(dx, dy, dz), det_near);
+    for (int l = 0; l < kLanes; ++l) {  // without a branch: which stars pass is as random as the field
+      out[n] = static_cast<int16_t>(k + l);
+      n += static_cast<int>(off[l] == 0) & static_cast<int>(k + l < end);
+    }
+  }
+  return n;
+}
+}  // namespace
+
 void ProjectStars() {
   ProjectedCount = 0;
   // t * d - u * Right - v * Up = Corner - Eye, by Cramer's rule. The three determinants share
   // the star's three minors; the minors of the other columns are the same for every star.
-  const Column minus_right{-Real{Right.x}, -Real{Right.y}, -Real{Right.z}};
-  const Column minus_up{-Real{Up.x}, -Real{Up.y}, -Real{Up.z}};
-  const Column rhs{Real{Corner.x} - Eye.x, Real{Corner.y} - Eye.y, Real{Corner.z} - Eye.z};
-  const Ext right_up = Minor(minus_right, minus_up), rhs_up = Minor(rhs, minus_up);
-  const Ext right_rhs = Minor(minus_right, rhs);
-  const DetEstimate det_estimate(minus_right, minus_up), u_estimate(rhs, minus_up), v_estimate(minus_right, rhs);
-  // The stars in the depth band first, in their order, without a branch per star: which of
-  // them pass is as random as the field.
-  std::array<int16_t, kStars> in_band;
-  int band_count = 0;
+  Solver solver;
+  solver.minus_right = {-Real{Right.x}, -Real{Right.y}, -Real{Right.z}};
+  solver.minus_up = {-Real{Up.x}, -Real{Up.y}, -Real{Up.z}};
+  solver.rhs = {Real{Corner.x} - Eye.x, Real{Corner.y} - Eye.y, Real{Corner.z} - Eye.z};
+  solver.right_up = Minor(solver.minus_right, solver.minus_up);
+  solver.rhs_up = Minor(solver.rhs, solver.minus_up);
+  solver.right_rhs = Minor(solver.minus_right, solver.rhs);
+  const DetEstimate det_estimate(solver.minus_right, solver.minus_up), u_estimate(solver.rhs, solver.minus_up),
+      v_estimate(solver.minus_right, solver.rhs);
+  // The stars of the depth band lie side by side in the field by depth: for a whole number n
+  // and a real z, n > z exactly when n > floor(z), and n - 1000 < z exactly when
+  // n <= ceil(z) + 999. Otherwise (z far out, or not a number) all of them, each tested below.
+  const SortedField& field = FieldByDepth();
   const float z = Position.z;
+  int first = 0, end = kStars;
   if (std::fabs(z) < 1e6f) {
-    // For a whole number n and a real z: n > z exactly when n > floor(z), and n - 1000 < z
-    // exactly when n <= ceil(z) + 999; the band is then one unsigned comparison.
     const auto low = static_cast<int32_t>(std::floor(z)), high = static_cast<int32_t>(std::ceil(z)) + 999;
-    const auto width = static_cast<uint32_t>(high - low);
-    for (int i = 1; i <= kStars; ++i) {
-      in_band[band_count] = static_cast<int16_t>(i);
-      band_count += static_cast<uint32_t>(Stars[i].z - low - 1) < width;
-    }
-  } else {
-    for (int i = 1; i <= kStars; ++i) {
-      in_band[band_count] = static_cast<int16_t>(i);
-      band_count += static_cast<int>(Stars[i].z > z) & static_cast<int>(Stars[i].z - 1000 < z);
-    }
+    first = static_cast<int>(std::upper_bound(field.z.begin(), field.z.end(), low) - field.z.begin());
+    end = static_cast<int>(std::upper_bound(field.z.begin(), field.z.end(), high) - field.z.begin());
   }
-  for (int k = 0; k < band_count; ++k) {
-    const Star& star = Stars[in_band[k]];
-    const Column d{star.x - Real{Eye.x}, star.y - Real{Eye.y}, star.z - Real{Eye.z}};
-    // Three stars in four of the band land off the window: most are told so by the estimate.
-    const DetEstimate::Value det_near = det_estimate.Of(d);
-    if (static_cast<int>(SurelyOffWindow(u_estimate.Of(d), det_near)) | static_cast<int>(SurelyOffWindow(v_estimate.Of(d), det_near)))
-      continue;
-    const Ext d_up = Minor(d, minus_up), d_right = Minor(d, minus_right), d_rhs = Minor(d, rhs);
-    const Real det = Det(d, minus_right, minus_up, right_up, d_up, d_right);
-    if (det == 0 || d.x == 0) continue;  // no solution for this star
-    // Each test as soon as its value is known: what a refused star would still need is skipped.
-    const Real u = Det(d, rhs, minus_up, rhs_up, d_up, d_rhs) / det;
-    if (u < 0 || u > 1) continue;
-    const Real v = Det(d, minus_right, rhs, right_rhs, d_rhs, d_right) / det;
-    if (v < 0 || v > 1) continue;
-    if (!IsAhead(Vector3{static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.z)})) continue;
-    const Real t = (Corner.x + u * Right.x + v * Up.x - Eye.x) / d.x;
-    if (!(t > EyeDistance / 1000 / 2 && t < 10)) continue;
-    if (ProjectedCount == kMaxProjected) continue;
-    Projected[++ProjectedCount] = ProjectedStar{static_cast<float>(u * 319), static_cast<float>(v * 199),
-                                                static_cast<float>(EyeDistance / t)};
+  std::array<int16_t, kStars + kLanes> candidates;
+  const int count = Candidates(field, first, end, det_estimate, u_estimate, v_estimate, candidates.data());
+  // Solved in order of depth, appended in the order of Stars: a bit for every star that lands,
+  // its result in its place.
+  std::array<uint64_t, (kStars + 1 + 63) / 64> lands{};
+  std::array<ProjectedStar, kStars + 1> results;
+  for (int c = 0; c < count; ++c) {
+    const int i = field.index[candidates[c]];
+    const Star& star = Stars[i];
+    if (!(star.z > z && star.z - 1000 < z)) continue;
+    if (solver.Solve(star, results[i])) lands[i / 64] |= uint64_t{1} << (i % 64);
+  }
+  for (size_t w = 0; w < lands.size(); ++w) {
+    for (uint64_t bits = lands[w]; bits != 0; bits &= bits - 1) {
+      if (ProjectedCount == kMaxProjected) return;
+      Projected[++ProjectedCount] = results[w * 64 + std::countr_zero(bits)];
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <random>
 
@@ -301,7 +302,12 @@ TEST_F(StarfieldTest, ProjectionGivesThePlainSolutionsBitsForAnyCamera) {
   for (int round = 0; round < 400; ++round) {
     // The flight's own cameras, then turned and stretched ones with fields packed close.
     if (round < 100) {
-      starfield::Position.z = single(0, 2000);
+      // Whole-numbered depths too, where stars lie on the band's edges; and two far out, past
+      // every star, and one not a number.
+      starfield::Position.z = round % 4 == 0 ? std::floor(single(0, 2000)) : single(0, 2000);
+      if (round == 97) starfield::Position.z = 2e6f;
+      if (round == 98) starfield::Position.z = -2e6f;
+      if (round == 99) starfield::Position.z = std::numeric_limits<float>::quiet_NaN();
       starfield::PlaceViewWindow();
     } else {
       starfield::Direction = {single(-1, 1), single(-1, 1), single(-1, 1)};
