@@ -51,36 +51,53 @@ Real Det(const Column& a, const Column& b, const Column& c, Ext bc, Ext ac, Ext 
 }
 
 // Reals worked side by side, a star a lane: the same IEEE operation on every lane gives each
-// the bits it would get alone.
-constexpr int kLanes = 2;
-using Lanes = Real __attribute__((vector_size(sizeof(Real) * kLanes)));
-using LaneMask = int64_t __attribute__((vector_size(sizeof(Real) * kLanes)));  // all ones: true
-inline Lanes Splat(Real v) { return Lanes{} + v; }
-inline Lanes Abs(Lanes v) { return (Lanes)((LaneMask)v & (LaneMask{} + INT64_MAX)); }  // the sign bit cleared
+// the bits it would get alone. Two lanes are an SSE2 register, four an AVX2 one; the helpers
+// are inlined into the function of each width, so no vector crosses a call.
+#define STARFIELD_LANES_INLINE [[gnu::always_inline]] inline
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"  // the four-lane helpers are never called as functions
+#endif
+template <int kLanes>
+struct Lanes {
+  typedef Real Reals __attribute__((vector_size(sizeof(Real) * kLanes)));
+  typedef int64_t Mask __attribute__((vector_size(sizeof(Real) * kLanes)));  // all ones: true
+};
+template <typename V>
+STARFIELD_LANES_INLINE V Splat(Real v) {
+  return V{} + v;
+}
+template <typename V>
+STARFIELD_LANES_INLINE V Abs(V v) {  // the sign bit cleared
+  using M = decltype(v < v);
+  return (V)((M)v & (M{} + INT64_MAX));
+}
 
 // A determinant of the columns (d, b, c) for fixed b and c is d . (b x c). Worked in doubles
 // that way it is cheap, and near enough to the long double expansion of Det to decide most
 // stars that land off the window before the exact solve does. Both lie within 6 * 2^-53 * perm
 // of the exact value (perm, the sum of the magnitudes of the six products, is |d| . bound; each
 // product rounds once, each minor and sum once more), so 2^-48 * perm bounds their distance,
-// with room for the rounding of perm itself.
+// with room for the rounding of perm itself. (|dx| + |dy| + |dz|) times the largest component
+// of bound is at least perm, and one sum for the three determinants of a star.
 class DetEstimate {
  public:
   DetEstimate(const Column& b, const Column& c)
       : cross_{b.y * c.z - b.z * c.y, b.z * c.x - b.x * c.z, b.x * c.y - b.y * c.x},
-        bound_{std::fabs(b.y * c.z) + std::fabs(b.z * c.y), std::fabs(b.z * c.x) + std::fabs(b.x * c.z),
-               std::fabs(b.x * c.y) + std::fabs(b.y * c.x)} {}
+        largest_bound_{std::max({std::fabs(b.y * c.z) + std::fabs(b.z * c.y), std::fabs(b.z * c.x) + std::fabs(b.x * c.z),
+                                 std::fabs(b.x * c.y) + std::fabs(b.y * c.x)})} {}
+  template <typename V>
   struct Value {
-    Lanes value, error;
+    V value, error;
   };
-  // For the lanes' d = (dx, dy, dz).
-  Value Of(Lanes dx, Lanes dy, Lanes dz) const {
-    return {dx * cross_.x + dy * cross_.y + dz * cross_.z,
-            0x1p-48 * (Abs(dx) * bound_.x + Abs(dy) * bound_.y + Abs(dz) * bound_.z)};
+  // For the lanes' d = (dx, dy, dz), whose |dx| + |dy| + |dz| is `magnitude`.
+  template <typename V>
+  STARFIELD_LANES_INLINE Value<V> Of(V dx, V dy, V dz, V magnitude) const {
+    return {dx * cross_.x + dy * cross_.y + dz * cross_.z, 0x1p-48 * (magnitude * largest_bound_)};
   }
 
  private:
-  Column cross_, bound_;
+  Column cross_;
+  Real largest_bound_;
 };
 
 // True (all ones) in the lanes where the quotient of the two determinants, rounded to Reals as
@@ -88,12 +105,13 @@ class DetEstimate {
 // (so the quotient neither underflows to zero nor overflows), and of opposite signs or the
 // numerator surely the larger by a margin that outlasts the roundings. Not-a-numbers and
 // infinities decide nothing.
-inline LaneMask SurelyOffWindow(DetEstimate::Value num, DetEstimate::Value den) {
-  const Lanes num_low = Abs(num.value) - num.error, num_high = Abs(num.value) + num.error;
-  const Lanes den_low = Abs(den.value) - den.error, den_high = Abs(den.value) + den.error;
-  const Lanes tiny = Splat(1e-100), huge = Splat(1e100);
-  const LaneMask moderate = (num_low >= tiny) & (den_low >= tiny) & (num_high <= huge) & (den_high <= huge);
-  const LaneMask opposite = (num.value < Splat(0)) ^ (den.value < Splat(0));
+template <typename V>
+STARFIELD_LANES_INLINE auto SurelyOffWindow(DetEstimate::Value<V> num, DetEstimate::Value<V> den) {
+  const V num_low = Abs(num.value) - num.error, num_high = Abs(num.value) + num.error;
+  const V den_low = Abs(den.value) - den.error, den_high = Abs(den.value) + den.error;
+  const V tiny = Splat<V>(1e-100), huge = Splat<V>(1e100);
+  const auto moderate = (num_low >= tiny) & (den_low >= tiny) & (num_high <= huge) & (den_high <= huge);
+  const auto opposite = (num.value < Splat<V>(0)) ^ (den.value < Splat<V>(0));
   return moderate & (opposite | (num_low > den_high * (1 + 0x1p-40)));
 }
 
@@ -221,12 +239,13 @@ namespace {
 // The field in order of depth, for ProjectStars: the stars of a depth band lie side by side,
 // their coordinates as Reals in arrays of their own for the estimate to take a few at a time,
 // each with its index in Stars. Made again whenever Stars differs from what it was made from.
+constexpr int kMostLanes = 4;
 struct SortedField {
   std::array<Star, kStars + 1> made_from;
   bool made = false;
   std::array<int16_t, kStars> index, z;
   // A vector's width beyond the field, so that the last stars can be read a vector at a time.
-  std::array<Real, kStars + kLanes> x, y, zr;
+  std::array<Real, kStars + kMostLanes> x, y, zr;
 };
 SortedField g_field;
 
@@ -275,27 +294,61 @@ struct Solver {
 
 // Positions first..end - 1 of the field by depth that the estimate does not refuse, into
 // `out` in their order; returns how many.
-int Candidates(const SortedField& f, int first, int end, const DetEstimate& det, const DetEstimate& u,
-               const DetEstimate& v, int16_t* out) {
+template <int kLanes>
+STARFIELD_LANES_INLINE int CandidatesOf(const SortedField& f, int first, int end, const DetEstimate& det,
+                                        const DetEstimate& u, const DetEstimate& v, int16_t* out) {
+  using V = typename Lanes<kLanes>::Reals;
+  using M = typename Lanes<kLanes>::Mask;
   const Real eye_x = Eye.x, eye_y = Eye.y, eye_z = Eye.z;
   int n = 0;
   for (int k = first; k < end; k += kLanes) {
-    Lanes x, y, z;
+    V x, y, z;
     std::memcpy(&x, &f.x[k], sizeof x);
     std::memcpy(&y, &f.y[k], sizeof y);
     std::memcpy(&z, &f.zr[k], sizeof z);
-    const Lanes dx = x - eye_x, dy = y - eye_y, dz = z - eye_z;  // d = star - Eye, as the solve forms it
+    const V dx = x - eye_x, dy = y - eye_y, dz = z - eye_z;  // d = star - Eye, as the solve forms it
+    const V magnitude = Abs(dx) + Abs(dy) + Abs(dz);
     // Three stars in four of the band land off the window: most are told so here.
-    const DetEstimate::Value det_near = det.Of(dx, dy, dz);
-    const LaneMask off = SurelyOffWindow(u.Of(dx, dy, dz), det_near) | SurelyOffWindow(v.Of(dx, dy, dz), det_near);
+    const DetEstimate::Value<V> det_near = det.Of(dx, dy, dz, magnitude);
+    const M off = SurelyOffWindow(u.Of(dx, dy, dz, magnitude), det_near) |
+                  SurelyOffWindow(v.Of(dx, dy, dz, magnitude), det_near);
+    int64_t off_lanes[kLanes];
+    std::memcpy(off_lanes, &off, sizeof off);
     for (int l = 0; l < kLanes; ++l) {  // without a branch: which stars pass is as random as the field
       out[n] = static_cast<int16_t>(k + l);
-      n += static_cast<int>(off[l] == 0) & static_cast<int>(k + l < end);
+      n += static_cast<int>(off_lanes[l] == 0) & static_cast<int>(k + l < end);
     }
   }
   return n;
 }
+
+int CandidatesInPairs(const SortedField& f, int first, int end, const DetEstimate& det, const DetEstimate& u,
+                      const DetEstimate& v, int16_t* out) {
+  return CandidatesOf<2>(f, first, end, det, u, v, out);
+}
+#if defined(__x86_64__) && defined(__GNUC__)
+#define STARFIELD_AVX2 1
+[[gnu::target("avx2")]] int CandidatesInFours(const SortedField& f, int first, int end, const DetEstimate& det,
+                                              const DetEstimate& u, const DetEstimate& v, int16_t* out) {
+  return CandidatesOf<4>(f, first, end, det, u, v, out);
+}
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#else
+constexpr bool kHasAvx2 = false;
+#endif
+bool g_pairs_only = false;
+
+int Candidates(const SortedField& f, int first, int end, const DetEstimate& det, const DetEstimate& u,
+               const DetEstimate& v, int16_t* out) {
+#if defined(STARFIELD_AVX2)
+  if (kHasAvx2 && !g_pairs_only) return CandidatesInFours(f, first, end, det, u, v, out);
+#endif
+  return CandidatesInPairs(f, first, end, det, u, v, out);
+}
 }  // namespace
+
+bool EstimateInFours() { return kHasAvx2; }
+void EstimateInPairsOnly(bool pairs) { g_pairs_only = pairs; }
 
 void ProjectStars() {
   ProjectedCount = 0;
@@ -321,7 +374,7 @@ void ProjectStars() {
     first = static_cast<int>(std::upper_bound(field.z.begin(), field.z.end(), low) - field.z.begin());
     end = static_cast<int>(std::upper_bound(field.z.begin(), field.z.end(), high) - field.z.begin());
   }
-  std::array<int16_t, kStars + kLanes> candidates;
+  std::array<int16_t, kStars + kMostLanes> candidates;
   const int count = Candidates(field, first, end, det_estimate, u_estimate, v_estimate, candidates.data());
   // Solved in order of depth, appended in the order of Stars: a bit for every star that lands,
   // its result in its place.

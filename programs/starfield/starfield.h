@@ -54,6 +54,10 @@ void SetupScene();
 void SetupCamera();
 void PlaceViewWindow();
 void ProjectStars();
+// For tests: whether ProjectStars estimates four stars a step (AVX2) on this CPU, else two
+// (SSE2); and two a step whatever the CPU has, while `pairs` holds. Both must give the same.
+bool EstimateInFours();
+void EstimateInPairsOnly(bool pairs);
 bool IsAhead(Vector3 d);
 void DrawProjected();
 void DrawStar(Real x, Real y, Real s, Real depth);

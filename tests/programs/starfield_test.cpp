@@ -343,13 +343,19 @@ TEST_F(StarfieldTest, ProjectionGivesThePlainSolutionsBitsForAnyCamera) {
       for (; n <= starfield::kStars; ++n) starfield::Stars[n] = {0, 0, -100};
     }
     const auto expected = plain::Project();
-    starfield::ProjectStars();
-    ASSERT_EQ(starfield::ProjectedCount, static_cast<int>(expected.size())) << round;
-    for (size_t k = 0; k < expected.size(); ++k)
-      ASSERT_TRUE(SameBits(starfield::Projected[k + 1], expected[k])) << round << " " << k;
+    // The estimate two stars a step and, where the CPU has it, four.
+    for (bool pairs : {true, false}) {
+      starfield::EstimateInPairsOnly(pairs);
+      starfield::ProjectStars();
+      ASSERT_EQ(starfield::ProjectedCount, static_cast<int>(expected.size())) << round << " pairs " << pairs;
+      for (size_t k = 0; k < expected.size(); ++k)
+        ASSERT_TRUE(SameBits(starfield::Projected[k + 1], expected[k])) << round << " " << k << " pairs " << pairs;
+    }
+    starfield::EstimateInPairsOnly(false);
     projected += expected.size();
   }
   EXPECT_GT(projected, 20000u);  // the sweep reached the window, not only the refusals
+  if (!starfield::EstimateInFours()) GTEST_LOG_(INFO) << "this CPU has no AVX2: the estimate in fours went untested";
 }
 
 TEST_F(StarfieldTest, DiscsAddTheSameLightAsEveryPixelWorkedOut) {
