@@ -72,6 +72,22 @@ void BM_ScanoutPlanarMoved(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanoutPlanarMoved);
 
+// The page cleared and the lines drawn again a little further on, as wirecube makes each
+// picture: every group written, nearly all of them background before and after.
+void BM_ScanoutPlanarCleared(benchmark::State& state) {
+  pc::Machine m(Quiet());
+  SetPlanar640x480();
+  pc::Frame frame;
+  int phase = 0;
+  for (auto _ : state) {
+    pc::FillW(0xA000, 0, 0, 38400 / 2);
+    DrawPlanarLines(++phase, 0x18);
+    m.vga.Scanout(m.memory, &frame);
+    benchmark::DoNotOptimize(frame.pixels.data());
+  }
+}
+BENCHMARK(BM_ScanoutPlanarCleared);
+
 void BM_WindowByteWrite(benchmark::State& state) {
   pc::Machine m(Quiet());
   vga::StartUp();

@@ -131,10 +131,14 @@ void Vga::ScanoutPlanar(Frame* frame, bool held) {
     const std::vector<uint64_t>& written = video_.written();
     const int words = Frame::ChangeWords(width_);
     frame->changed.assign(static_cast<size_t>(height_) * words, 0);
+    const bool known_colours = coloured_serial_ == serial_ - 1;
+    if (!known_colours) coloured_.assign(static_cast<size_t>(height_) * words, ~uint64_t{0});
+    coloured_serial_ = serial_;
     for (int y = 0; y < height_; ++y) {
       const uint32_t row = start + static_cast<uint32_t>(y) * stride;
       uint8_t* const out = &frame->pixels[static_cast<size_t>(y) * width_];
       uint64_t* const changed = &frame->changed[static_cast<size_t>(y) * words];
+      uint64_t* const coloured = &coloured_[static_cast<size_t>(y) * words];
       for (int b = 0; b < bytes;) {
         // The written bits of offsets row + b on, to the end of their word of the record.
         const uint32_t at = (row + static_cast<uint32_t>(b)) & kPlaneMask;
@@ -147,6 +151,18 @@ void Vga::ScanoutPlanar(Frame* frame, bool held) {
           b += std::countr_zero(bits);
           continue;
         }
+        // A page cleared and drawn again is written all over and mostly background, before
+        // and after: eight groups at once where all were written, are colour 0 in video memory
+        // and were so in the picture before, which is then not read.
+        if (known_colours && (bits & 0xFF) == 0xFF && b + 8 <= bytes && (b & 63) <= 56 &&
+            at + 8 <= kVramBytes / 4 && ((coloured[b >> 6] >> (b & 63)) & 0xFF) == 0) {
+          uint64_t planes[4];
+          std::memcpy(planes, &vram[4 * at], sizeof planes);
+          if ((planes[0] | planes[1] | planes[2] | planes[3]) == 0) {
+            b += 8;
+            continue;
+          }
+        }
         // A group written back as it was (a page cleared and drawn again) is left unmarked:
         // its pixels are on the cache line being written anyway.
         const uint64_t e = eight(at);
@@ -155,6 +171,8 @@ void Vga::ScanoutPlanar(Frame* frame, bool held) {
         if (e != was) {
           std::memcpy(out + static_cast<size_t>(b) * 8, &e, 8);
           changed[b >> 6] |= uint64_t{1} << (b & 63);
+          const uint64_t bit = uint64_t{1} << (b & 63);
+          coloured[b >> 6] = e != 0 ? coloured[b >> 6] | bit : coloured[b >> 6] & ~bit;
         }
         ++b;
       }
@@ -165,6 +183,11 @@ void Vga::ScanoutPlanar(Frame* frame, bool held) {
   }
 
   std::vector<uint8_t> line(direct ? 0 : static_cast<size_t>(bytes) * 8);
+  const int words = Frame::ChangeWords(width_);
+  if (direct) {
+    coloured_.assign(static_cast<size_t>(height_) * words, 0);
+    coloured_serial_ = serial_;
+  }
   for (int y = 0; y < height_; ++y) {
     const uint32_t row = start + static_cast<uint32_t>(y) * stride;
     uint8_t* const out = &frame->pixels[static_cast<size_t>(y) * width_];
@@ -184,6 +207,7 @@ void Vga::ScanoutPlanar(Frame* frame, bool held) {
       }
       const uint64_t e = eight(at);
       std::memcpy(eights + static_cast<size_t>(b) * 8, &e, 8);
+      if (direct && e != 0) coloured_[static_cast<size_t>(y) * words + (b >> 6)] |= uint64_t{1} << (b & 63);
     }
     if (!direct) std::copy_n(&line[static_cast<size_t>(pan)], width_, out);
   }

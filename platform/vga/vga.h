@@ -262,6 +262,11 @@ class Vga final : public Device {
   // The last scan-out made picture serial_ with last_layout_.
   ScanLayout last_layout_;
   uint64_t serial_;
+  // The groups of 8 pixels of planar picture coloured_serial_ (unpanned) that are not all
+  // colour 0, a bit each, rows as Frame::changed: where a group is background in video memory
+  // and was so in that picture, the next one need not read the picture to know it is unchanged.
+  std::vector<uint64_t> coloured_;
+  uint64_t coloured_serial_ = 0;
 };
 
 }  // namespace pc

@@ -205,6 +205,42 @@ TEST(VgaScanOut, APlanarScanOutAfterWritesIsTheWholePictureAndMarksWhatChanged) 
   for (const Case& c : cases) EXPECT_LE(MarkedAfter(0x12, draw, c.between, c.whole, c.what), c.most) << c.what;
 }
 
+// A page cleared and drawn again a little further on, round after round, as a wireframe turns
+// on its one page: each scan-out into the frame before (which skips background that stays
+// background by what it knew of the picture before) is what a whole scan-out makes, on a second
+// machine that went through the same rounds, lines moving off groups and onto them included.
+TEST(VgaScanOut, APageClearedAndDrawnAgainIsEachRoundTheWholePicture) {
+  auto round = [](int r) {
+    pc::FillW(0xA000, 0, 0, 38400 / 2);
+    for (int o = r * 13 % 97; o < 38400; o += 97 + r % 3) pc::PokeB(0xA000, static_cast<uint16_t>(o), static_cast<uint8_t>(o * 37 + r));
+    pc::PokeB(0xA000, static_cast<uint16_t>(38392 + r % 8), 0x81);  // the last groups of the picture
+  };
+  constexpr int kRounds = 8;
+  std::vector<pc::Frame> made;
+  {
+    MachineFixture pc_;
+    testing_support::SetMode(0x12);
+    pc::Frame frame;
+    for (int r = 0; r < kRounds; ++r) {
+      const uint64_t before = frame.serial;
+      round(r);
+      pc_.machine().vga.Scanout(pc_.machine().memory, &frame);
+      if (r > 0) {
+        EXPECT_TRUE(frame.HasChangesSince(before)) << "round " << r << " was not made from the one before";
+      }
+      made.push_back(frame);
+    }
+  }
+  MachineFixture pc_;
+  testing_support::SetMode(0x12);
+  for (int r = 0; r < kRounds; ++r) {
+    round(r);
+    pc::Frame whole;
+    pc_.machine().vga.Scanout(pc_.machine().memory, &whole);
+    EXPECT_EQ(made[r].pixels, whole.pixels) << "round " << r;
+  }
+}
+
 // In the 256-colour modes the scan-out compares with the picture before as it takes each row,
 // however video memory was written; a row that is not one piece of memory makes it whole.
 TEST(VgaScanOut, A256ColourScanOutMarksExactlyWhatChanged) {
