@@ -80,17 +80,17 @@ void AddLight(std::span<const PixelLight> pixels) {
   std::array<pc::BankedAdd, 1024> run;  // left uninitialised: every entry used is written first
   size_t n = 0;
   const uint32_t width = ScreenWidth;
-  const uint8_t bank_zero = BankSelect(0);
+  const uint32_t select_per_bank = BankSelect(1);  // BankSelect(b) is b times this, in 8 bits
   for (const PixelLight& p : pixels) {
     const uint32_t linear = uint32_t{p.y} * width + p.x;
-    run[n++] = {static_cast<uint16_t>(uint32_t{p.y} * 320 + p.x), static_cast<uint16_t>(linear & 0xFFFF),
-                BankSelect(static_cast<uint8_t>(linear >> 16)), p.light};
-    if (n == run.size()) {
-      pc::AddThroughBank(run, bank_zero);
+    run[n] = {static_cast<uint16_t>(uint32_t{p.y} * 320 + p.x), static_cast<uint16_t>(linear),
+              static_cast<uint8_t>((linear >> 16) * select_per_bank), p.light};
+    if (++n == run.size()) {
+      pc::AddThroughBank(run, BankSelect(0));
       n = 0;
     }
   }
-  pc::AddThroughBank(std::span(run).first(n), bank_zero);
+  pc::AddThroughBank(std::span(run).first(n), BankSelect(0));
 }
 
 void ClearBank() {

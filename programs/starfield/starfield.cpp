@@ -235,6 +235,7 @@ void PlaceViewWindow() {
 
 bool IsAhead(Vector3 d) { return vectors::SameDirection(d, Direction); }
 
+
 namespace {
 // The field in order of depth, for ProjectStars: the stars of a depth band lie side by side,
 // their coordinates as Reals in arrays of their own for the estimate to take a few at a time,
@@ -292,15 +293,30 @@ struct Solver {
   }
 };
 
-// Positions first..end - 1 of the field by depth that the estimate does not refuse, into
-// `out` in their order; returns how many.
+// The estimate's candidates: bit k of the words is position first + k of the field by depth.
+constexpr int kCandidateWords = (kStars + 63) / 64;
+using CandidateBits = std::array<uint64_t, kCandidateWords>;
+
+// Lane l's sign bit as bit l: the true lanes of a mask (the compiler makes the loop a few
+// vector steps).
+template <typename M>
+STARFIELD_LANES_INLINE uint32_t LaneBits(M mask) {
+#if defined(__SSE2__)
+  if constexpr (sizeof(M) == 16) return static_cast<uint32_t>(_mm_movemask_pd((__m128d)mask));
+#endif
+  uint32_t bits = 0;
+  for (int l = 0; l < static_cast<int>(sizeof(M) / sizeof(int64_t)); ++l) bits |= static_cast<uint32_t>(mask[l] < 0) << l;
+  return bits;
+}
+
+// Positions first..end - 1 of the field by depth that the estimate does not refuse, as bits.
 template <int kLanes>
-STARFIELD_LANES_INLINE int CandidatesOf(const SortedField& f, int first, int end, const DetEstimate& det,
-                                        const DetEstimate& u, const DetEstimate& v, int16_t* out) {
+STARFIELD_LANES_INLINE void CandidatesOf(const SortedField& f, int first, int end, const DetEstimate& det,
+                                         const DetEstimate& u, const DetEstimate& v, CandidateBits& out) {
   using V = typename Lanes<kLanes>::Reals;
   using M = typename Lanes<kLanes>::Mask;
   const Real eye_x = Eye.x, eye_y = Eye.y, eye_z = Eye.z;
-  int n = 0;
+  out.fill(0);
   for (int k = first; k < end; k += kLanes) {
     V x, y, z;
     std::memcpy(&x, &f.x[k], sizeof x);
@@ -312,25 +328,22 @@ STARFIELD_LANES_INLINE int CandidatesOf(const SortedField& f, int first, int end
     const DetEstimate::Value<V> det_near = det.Of(dx, dy, dz, magnitude);
     const M off = SurelyOffWindow(u.Of(dx, dy, dz, magnitude), det_near) |
                   SurelyOffWindow(v.Of(dx, dy, dz, magnitude), det_near);
-    int64_t off_lanes[kLanes];
-    std::memcpy(off_lanes, &off, sizeof off);
-    for (int l = 0; l < kLanes; ++l) {  // without a branch: which stars pass is as random as the field
-      out[n] = static_cast<int16_t>(k + l);
-      n += static_cast<int>(off_lanes[l] == 0) & static_cast<int>(k + l < end);
-    }
+    // Lanes past the end are no candidates; kLanes divides 64, so a step stays in one word.
+    const int at = k - first;
+    const uint64_t keep = ~LaneBits(off) & ((uint64_t{1} << std::min(kLanes, end - k)) - 1);
+    out[at / 64] |= keep << (at % 64);
   }
-  return n;
 }
 
-int CandidatesInPairs(const SortedField& f, int first, int end, const DetEstimate& det, const DetEstimate& u,
-                      const DetEstimate& v, int16_t* out) {
-  return CandidatesOf<2>(f, first, end, det, u, v, out);
+void CandidatesInPairs(const SortedField& f, int first, int end, const DetEstimate& det, const DetEstimate& u,
+                       const DetEstimate& v, CandidateBits& out) {
+  CandidatesOf<2>(f, first, end, det, u, v, out);
 }
 #if defined(__x86_64__) && defined(__GNUC__)
 #define STARFIELD_AVX2 1
-[[gnu::target("avx2")]] int CandidatesInFours(const SortedField& f, int first, int end, const DetEstimate& det,
-                                              const DetEstimate& u, const DetEstimate& v, int16_t* out) {
-  return CandidatesOf<4>(f, first, end, det, u, v, out);
+[[gnu::target("avx2")]] void CandidatesInFours(const SortedField& f, int first, int end, const DetEstimate& det,
+                                               const DetEstimate& u, const DetEstimate& v, CandidateBits& out) {
+  CandidatesOf<4>(f, first, end, det, u, v, out);
 }
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 #else
@@ -338,12 +351,12 @@ constexpr bool kHasAvx2 = false;
 #endif
 bool g_pairs_only = false;
 
-int Candidates(const SortedField& f, int first, int end, const DetEstimate& det, const DetEstimate& u,
-               const DetEstimate& v, int16_t* out) {
+void Candidates(const SortedField& f, int first, int end, const DetEstimate& det, const DetEstimate& u,
+                const DetEstimate& v, CandidateBits& out) {
 #if defined(STARFIELD_AVX2)
   if (kHasAvx2 && !g_pairs_only) return CandidatesInFours(f, first, end, det, u, v, out);
 #endif
-  return CandidatesInPairs(f, first, end, det, u, v, out);
+  CandidatesInPairs(f, first, end, det, u, v, out);
 }
 }  // namespace
 
@@ -374,17 +387,19 @@ void ProjectStars() {
     first = static_cast<int>(std::upper_bound(field.z.begin(), field.z.end(), low) - field.z.begin());
     end = static_cast<int>(std::upper_bound(field.z.begin(), field.z.end(), high) - field.z.begin());
   }
-  std::array<int16_t, kStars + kMostLanes> candidates;
-  const int count = Candidates(field, first, end, det_estimate, u_estimate, v_estimate, candidates.data());
+  CandidateBits candidates;
+  Candidates(field, first, end, det_estimate, u_estimate, v_estimate, candidates);
   // Solved in order of depth, appended in the order of Stars: a bit for every star that lands,
   // its result in its place.
   std::array<uint64_t, (kStars + 1 + 63) / 64> lands{};
   std::array<ProjectedStar, kStars + 1> results;
-  for (int c = 0; c < count; ++c) {
-    const int i = field.index[candidates[c]];
-    const Star& star = Stars[i];
-    if (!(star.z > z && star.z - 1000 < z)) continue;
-    if (solver.Solve(star, results[i])) lands[i / 64] |= uint64_t{1} << (i % 64);
+  for (int w = 0; w < kCandidateWords; ++w) {
+    for (uint64_t bits = candidates[w]; bits != 0; bits &= bits - 1) {
+      const int i = field.index[first + 64 * w + std::countr_zero(bits)];
+      const Star& star = Stars[i];
+      if (!(star.z > z && star.z - 1000 < z)) continue;
+      if (solver.Solve(star, results[i])) lands[i / 64] |= uint64_t{1} << (i % 64);
+    }
   }
   for (size_t w = 0; w < lands.size(); ++w) {
     for (uint64_t bits = lands[w]; bits != 0; bits &= bits - 1) {
@@ -409,10 +424,12 @@ void DrawStarInto(LightRun& run, Real x, Real y, Real s, Real depth) {
   const int32_t left = std::max(rt::Round(x - s / 2), 0), right = std::min(rt::Round(x + s / 2), 319);
   const Real k = 80 * s;
   const Real dark_from = DarkFrom(k);
+  std::array<Real, 320> dx2;  // (x - i)^2 of each column, the same for every row
+  for (int32_t i = left; i <= right; ++i) dx2[i] = (x - i) * (x - i);
   for (int32_t j = top; j <= bottom; ++j) {
     const Real dy2 = (y - j) * (y - j);
     for (int32_t i = left; i <= right; ++i) {
-      const Real squared = (x - i) * (x - i) + dy2 + 0.001;
+      const Real squared = dx2[i] + dy2 + 0.001;
       uint8_t light = 0;
       if (squared < dark_from) {
         Real b = (k / std::sqrt(squared) - 300) * SubStep / SubSteps;
