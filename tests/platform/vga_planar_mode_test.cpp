@@ -205,15 +205,24 @@ TEST(VgaScanOut, APlanarScanOutAfterWritesIsTheWholePictureAndMarksWhatChanged) 
   for (const Case& c : cases) EXPECT_LE(MarkedAfter(0x12, draw, c.between, c.whole, c.what), c.most) << c.what;
 }
 
-// A page cleared and drawn again a little further on, round after round, as a wireframe turns
-// on its one page: each scan-out into the frame before (which skips background that stays
-// background by what it knew of the picture before) is what a whole scan-out makes, on a second
-// machine that went through the same rounds, lines moving off groups and onto them included.
+// A page cleared, or its lines drawn again in the background colour, and lines drawn a little
+// further on, round after round, as a wireframe turns on its one page: each scan-out into the
+// frame before (which does not read the background of the picture before that it knows of) is
+// what a whole scan-out makes on a second machine that went through the same rounds.
 TEST(VgaScanOut, APageClearedAndDrawnAgainIsEachRoundTheWholePicture) {
-  auto round = [](int r) {
-    pc::FillW(0xA000, 0, 0, 38400 / 2);
-    for (int o = r * 13 % 97; o < 38400; o += 97 + r % 3) pc::PokeB(0xA000, static_cast<uint16_t>(o), static_cast<uint8_t>(o * 37 + r));
-    pc::PokeB(0xA000, static_cast<uint16_t>(38392 + r % 8), 0x81);  // the last groups of the picture
+  auto draw = [](int r, bool erase) {
+    for (int o = r * 13 % 97; o < 38400; o += 97 + r % 3)
+      pc::PokeB(0xA000, static_cast<uint16_t>(o), erase ? 0 : static_cast<uint8_t>(o * 37 + r));
+    pc::PokeB(0xA000, static_cast<uint16_t>(38392 + r % 8), erase ? 0 : 0x81);  // the last groups of the picture
+  };
+  // Every other round clears the page; the others draw the last round's lines again in colour 0.
+  auto round = [&](int r) {
+    if (r % 2 == 0) {
+      pc::FillW(0xA000, 0, 0, 38400 / 2);
+    } else {
+      draw(r - 1, true);
+    }
+    draw(r, false);
   };
   constexpr int kRounds = 8;
   std::vector<pc::Frame> made;
