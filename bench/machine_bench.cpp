@@ -112,20 +112,26 @@ void BM_UnchainedPixel(benchmark::State& state) {
 }
 BENCHMARK(BM_UnchainedPixel);
 
-// A line of the unchained mode, 320 pixels each with its map mask: one by one (0) or through
-// the map mask in one trip (1). Per pixel.
+// A line of the unchained mode, 320 pixels each with its map mask: one by one (0), through
+// the map mask in one trip (1), or so by their places among the planes (2). Per pixel.
 void BM_UnchainedLine(benchmark::State& state) {
   pc::Machine m(Quiet());
   vga::StartUp();
   vga::SetVideoMode(0x13);
   pc::OutW(0x3C4, 0x0604);  // chain-4 off
   std::vector<pc::PlaneWrite> line;
-  for (uint16_t x = 0; x < 320; ++x)
+  std::vector<uint32_t> places;
+  for (uint16_t x = 0; x < 320; ++x) {
     line.push_back({static_cast<uint16_t>(x / 4 + 80 * (x / 2)), static_cast<uint8_t>(1u << (x & 3))});
-  const bool at_once = state.range(0) != 0;
+    places.push_back(4u * line.back().offset + (x & 3u));
+  }
   for (auto _ : state) {
-    if (at_once) {
+    if (state.range(0) == 1) {
       pc::WriteThroughMapMask(line, 7);
+      continue;
+    }
+    if (state.range(0) == 2) {
+      pc::WriteThroughMapMask(places, 7);
       continue;
     }
     for (const pc::PlaneWrite& p : line) {
@@ -135,7 +141,7 @@ void BM_UnchainedLine(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 320);
 }
-BENCHMARK(BM_UnchainedLine)->Arg(0)->Arg(1);
+BENCHMARK(BM_UnchainedLine)->Arg(0)->Arg(1)->Arg(2);
 
 // A 16-colour graphics library's byte in write mode 2: a new bit mask, the latches loaded and
 // the byte written, by one exchange (1) or a read and then a write (0).

@@ -198,22 +198,36 @@ void Machine::WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t 
   }
 }
 
-void Machine::WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value) {
+namespace {
+PlaneWrite AsPlaneWrite(const PlaneWrite& w) { return w; }
+PlaneWrite AsPlaneWrite(uint32_t place) { return PlaneWriteAt(place); }
+}  // namespace
+
+template <class Pixel>
+void Machine::WriteMapMaskRun(std::span<const Pixel> pixels, uint8_t value) {
   constexpr uint16_t kSequencer = Vga::kMapMaskPort;  // the index, and the data one on
-  if (writes.empty()) return;
+  if (pixels.empty()) return;
   // As above: the card takes the run at once where the map mask is all that decides the bytes
   // (see Vga::TakesMapMaskWrites), each map mask counted as the word write it is.
   if (port_trace == nullptr && ports_[kSequencer] == &vga && ports_[kSequencer + 1] == &vga &&
       vga.TakesMapMaskWrites()) {
-    activity_->PortWrite(kSequencer, static_cast<uint32_t>(writes.size()));
-    activity_->PortWrite(kSequencer + 1, static_cast<uint32_t>(writes.size()));
+    activity_->PortWrite(kSequencer, static_cast<uint32_t>(pixels.size()));
+    activity_->PortWrite(kSequencer + 1, static_cast<uint32_t>(pixels.size()));
     Touch();
-    return vga.WriteThroughMapMask(writes, value);
+    return vga.WriteThroughMapMask(pixels, value);
   }
-  for (const PlaneWrite& w : writes) {
+  for (const Pixel& p : pixels) {
+    const PlaneWrite w = AsPlaneWrite(p);
     OutW(kSequencer, static_cast<uint16_t>(w.map_mask << 8 | Vga::kMapMaskIndex));
     PokeWindowB(w.offset, value);
   }
+}
+
+void Machine::WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value) {
+  WriteMapMaskRun(writes, value);
+}
+void Machine::WriteThroughMapMask(std::span<const uint32_t> places, uint8_t value) {
+  WriteMapMaskRun(places, value);
 }
 
 void Machine::AddThroughBank(std::span<const BankedAdd> pixels, uint8_t select_after) {
@@ -470,6 +484,9 @@ void WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value) {
 }
 void AddThroughBank(std::span<const BankedAdd> pixels, uint8_t select_after) {
   Machine::Current().AddThroughBank(pixels, select_after);
+}
+void WriteThroughMapMask(std::span<const uint32_t> places, uint8_t value) {
+  Machine::Current().WriteThroughMapMask(places, value);
 }
 void PokeL(uint16_t segment, uint16_t offset, uint32_t value) {
   PokeW(segment, offset, static_cast<uint16_t>(value & 0xFFFF));

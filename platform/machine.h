@@ -110,6 +110,7 @@ class Machine final : private Bus {
   void WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t value);  // as in pc.h
   void WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value);    // as in pc.h
   void AddThroughBank(std::span<const BankedAdd> pixels, uint8_t select_after);  // as in pc.h
+  void WriteThroughMapMask(std::span<const uint32_t> places, uint8_t value);      // as in pc.h
   void PokeWindowW(uint16_t offset, uint16_t v);  // both bytes inside the window
   void FillWindowW(uint16_t offset, uint16_t v, uint32_t count);  // all words inside the window
   void Interrupt(uint8_t n, Registers& r);
@@ -180,6 +181,8 @@ class Machine final : private Bus {
   static constexpr int64_t kKeyboardWaitNs = 200'000'000;
 
  private:
+  template <class Pixel>
+  void WriteMapMaskRun(std::span<const Pixel> pixels, uint8_t value);
   // Bus: what the devices call.
   void Poll(Watch watch) override { PollPoint(watch); }
   void Changed() override { Touch(); }

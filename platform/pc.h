@@ -138,6 +138,14 @@ struct BankedAdd {
 // select), PokeB(0xA000, write_offset, min(c + add, 255)), Out(0x3CD, select_after). The same
 // accesses in the same order, in one trip.
 void AddThroughBank(std::span<const BankedAdd> pixels, uint8_t select_after);
+// Pixels of the unchained mode each in one plane, given by its byte among the four interleaved
+// planes: place = 4 * offset + plane (plane 0..3; the offset taken to 16 bits, as the address
+// arithmetic wraps). The same accesses as WriteThroughMapMask with {place >> 2, 1 << (place & 3)}
+// for each, in one trip: what a line walked in places hands over, a few instructions a pixel.
+void WriteThroughMapMask(std::span<const uint32_t> places, uint8_t value);
+inline PlaneWrite PlaneWriteAt(uint32_t place) {
+  return {static_cast<uint16_t>(place >> 2), static_cast<uint8_t>(1u << (place & 3))};
+}
 // `count` words of `value` at offset, offset + 2, ...: the same as that many PokeW, in one
 // step where the block lies in the window (a page clear).
 void FillW(uint16_t segment, uint16_t offset, uint16_t value, uint32_t count);

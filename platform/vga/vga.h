@@ -169,6 +169,10 @@ class Vga final : public Device {
     sequencer.index = 2;
     video_.WriteThroughMapMask(writes, value, sequencer.regs[2]);
   }
+  void WriteThroughMapMask(std::span<const uint32_t> places, uint8_t value) {
+    sequencer.index = 2;
+    video_.WriteThroughMapMask(places, value, sequencer.regs[2]);
+  }
 
   // Video memory, the CPU window at A000 onto it and the record of what changed.
   VideoMemory& video_memory() { return video_; }

@@ -151,6 +151,16 @@ void VideoMemory::WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_
   bytes_written_ += writes.size();
 }
 
+void VideoMemory::WriteThroughMapMask(std::span<const uint32_t> places, uint8_t value,
+                                      uint8_t& map_mask_register) {
+  // A place is the byte of its plane at its 16-bit offset, as the inline plain write reaches it.
+  uint8_t* const planes = window_.planes;
+  for (const uint32_t place : places) planes[place & (4 * 0x10000 - 1)] = value;
+  map_mask_register = static_cast<uint8_t>(1u << (places.back() & 3));
+  window_.enabled = kPlaneSets[map_mask_register];
+  bytes_written_ += places.size();
+}
+
 void VideoMemory::WriteW(uint16_t offset, uint16_t v) {
   if (chain4()) {
     const uint32_t a = (uint32_t{write_bank()} << 16) | offset;

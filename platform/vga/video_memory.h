@@ -62,6 +62,8 @@ class VideoMemory {
   // set into `map_mask_register` as a write of the register would, then written as Write would.
   bool TakesMapMaskWrites() const { return window_.planes != nullptr; }
   void WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value, uint8_t& map_mask_register);
+  // The same for pixels each in one plane, by place = 4 * offset + plane (pc.h).
+  void WriteThroughMapMask(std::span<const uint32_t> places, uint8_t value, uint8_t& map_mask_register);
   // n bytes from offset on (offset + n <= 0x10000), as that many byte accesses would.
   void ReadBlock(uint16_t offset, uint8_t* data, uint32_t n);
   void WriteBlock(uint16_t offset, const uint8_t* data, uint32_t n);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -158,6 +160,89 @@ TEST_F(VgaxTest, LinesAreTheBresenhamWalkIntoTheWorkPage) {
   vgax::LineX(0, 0, 5, 2, 3);
   EXPECT_EQ(Drawn(1), (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}));
   EXPECT_TRUE(Drawn(0).empty());
+}
+
+// LineX as the card sees it, against PutPixelX for every point of the plain walk: the four
+// planes' bytes (over a pattern, so that every byte written shows), the map mask and index left
+// behind, the bytes counted and the frame's writes to the sequencer's ports. The walk in places
+// is taken where the ends lie in its reach; lines around that reach, past a plane's 16-bit
+// offsets, negative, long enough for the walk's 16 bits to wrap or across the whole 16-bit range,
+// and long ones that go in batches.
+TEST_F(VgaxTest, LinesLeaveWhatPutPixelXLeavesForEveryPointOfTheWalk) {
+  pc::Machine& m = pc_.machine();
+  constexpr size_t kPlanes = 4 * 0x10000;
+  std::vector<uint8_t> pattern(kPlanes);
+  for (size_t i = 0; i < kPlanes; ++i) pattern[i] = static_cast<uint8_t>(i * 7 / 5 + 1);
+  struct Seen {
+    std::vector<uint8_t> planes;
+    uint8_t map_mask, index;
+    uint64_t bytes;
+    uint32_t index_writes, data_writes;
+    bool operator==(const Seen&) const = default;
+  };
+  auto next_frame = [&m] { m.Wait(m.vga.NextRetraceNs(m.now_ns()) - m.now_ns() + 1); };
+  auto seen = [&](auto draw) {
+    std::copy(pattern.begin(), pattern.end(), edit().begin());
+    pc::OutW(0x3C4, 0x0502);  // a map mask that no line leaves behind
+    next_frame();
+    const uint64_t before = m.vga.video_memory().bytes_written();
+    draw();
+    const uint64_t bytes = m.vga.video_memory().bytes_written() - before;
+    const uint8_t map_mask = m.vga.sequencer.regs[2], index = m.vga.sequencer.index;
+    std::vector<uint8_t> planes(vram().begin(), vram().begin() + kPlanes);
+    next_frame();
+    const pc::Activity& a = m.frame_activity();
+    return Seen{std::move(planes), map_mask, index, bytes, a.port_writes[0x3C4], a.port_writes[0x3C5]};
+  };
+  struct Line {
+    uint8_t page;
+    int16_t x1, y1, x2, y2;
+  };
+  std::vector<Line> lines = {
+      {0, 10, 10, 10, 10},      {1, 0, 0, 319, 199},      {2, 319, 0, 0, 199},    {3, 5, 199, 300, 3},
+      {0, 100, 5, 101, 190},    {0, 101, 190, 100, 5},    {1, 0, 100, 319, 100},  {2, 200, 0, 200, 199},
+      {3, 0, 0, 319, 199},      {3, 319, 199, 0, 0},      {0, 0, 0, 1023, 7},     {0, 0, 0, 1024, 7},
+      {0, 3000, 1, 0, 0},       {0, 4095, 0, 0, 10},      {0, 4096, 0, 0, 10},    {0, 0, 818, 4095, 818},
+      {0, 0, 819, 4095, 819},   {3, 0, 199, 4, 219},      {3, 0, 199, 64, 220},   {0, -1, 5, 20, 8},
+      {0, 20, 8, -1, 5},        {1, 5, -3, 9, 40},        {0, -30000, -5, 30000, 9}, {2, 12, -32768, 14, 32767},
+      {0, 32767, 0, -32768, 1}, {0, 0, 0, 20000, 3},     {0, 17000, 1, 100, 0},  {1, 3, 0, 0, 16500},
+  };
+  std::mt19937 gen(23);
+  auto in = [&gen](int lo, int hi) { return static_cast<int16_t>(std::uniform_int_distribution<int>(lo, hi)(gen)); };
+  for (int n = 0; n < 700; ++n) {
+    const uint8_t page = static_cast<uint8_t>(in(0, 3));
+    switch (n % 5) {
+      case 0:
+      case 1: lines.push_back({page, in(0, 319), in(0, 199), in(0, 319), in(0, 199)}); break;
+      case 2: lines.push_back({page, in(0, 4300), in(0, 830), in(0, 4300), in(0, 830)}); break;
+      case 3: lines.push_back({page, in(-60, 400), in(-60, 260), in(-60, 400), in(-60, 260)}); break;
+      default: lines.push_back({page, in(4000, 4200), in(0, 60), in(4000, 4200), in(0, 60)}); break;
+    }
+  }
+  for (const Line& l : lines) {
+    vgax::SetWorkPage(l.page);
+    const Seen line = seen([&] { vgax::LineX(l.x1, l.y1, l.x2, l.y2, 0xC3); });
+    const Seen plain = seen([&] {
+      vga::BresenhamLinePoints(l.x1, l.y1, l.x2, l.y2, [](int16_t x, int16_t y) {
+        vgax::PutPixelX(static_cast<uint16_t>(x), static_cast<uint16_t>(y), 0xC3);
+      });
+    });
+    ASSERT_TRUE(line == plain) << "page " << int{l.page} << ": " << l.x1 << "," << l.y1 << " to " << l.x2 << ","
+                               << l.y2 << ": " << line.bytes << " bytes, " << plain.bytes << " plain";
+  }
+  // The map masks in their order, as the card is told them one by one where a trace is kept.
+  for (size_t n = 0; n < 40; ++n) {
+    const Line& l = lines[n * 17 % lines.size()];
+    vgax::SetWorkPage(l.page);
+    auto& trace = pc_.TracePorts();
+    vgax::LineX(l.x1, l.y1, l.x2, l.y2, 0xC3);
+    const std::vector<PortWrite> line = trace;
+    pc_.TracePorts();
+    vga::BresenhamLinePoints(l.x1, l.y1, l.x2, l.y2, [](int16_t x, int16_t y) {
+      vgax::PutPixelX(static_cast<uint16_t>(x), static_cast<uint16_t>(y), 0xC3);
+    });
+    ASSERT_EQ(line, trace) << l.x1 << "," << l.y1 << " to " << l.x2 << "," << l.y2;
+  }
 }
 
 TEST_F(VgaxTest, ClippedLineXClipsToTheClipWindow) {

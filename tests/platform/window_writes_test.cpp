@@ -158,7 +158,8 @@ TEST(WindowWrites, BytesThroughTheLatchesLeaveWhatTheirAccessesLeaveOneByOne) {
 }
 
 // Pixels of the unchained mode in one trip (pc::WriteThroughMapMask) leave what their map-mask
-// word writes and bytes leave one by one, where the card takes them at once and where not.
+// word writes and bytes leave one by one, where the card takes them at once and where not:
+// given as map masks and offsets, and given by their places among the planes.
 TEST(WindowWrites, PixelsThroughTheMapMaskLeaveWhatTheirAccessesLeaveOneByOne) {
   struct Setting {
     const char* what;
@@ -169,9 +170,18 @@ TEST(WindowWrites, PixelsThroughTheMapMaskLeaveWhatTheirAccessesLeaveOneByOne) {
       {"unchained under a bit mask", 0x0604, 0x3C08},
       {"chained", 0x0E04, 0xFF08},
   };
-  const pc::PlaneWrite writes[] = {{0, 1}, {0, 2}, {1, 4}, {80, 8}, {81, 0x0F}, {0xFFFF, 3}, {5, 0}, {5, 0x12}};
+  const std::vector<pc::PlaneWrite> writes = {{0, 1},    {0, 2},      {1, 4}, {80, 8},
+                                              {81, 0x0F}, {0xFFFF, 3}, {5, 0}, {5, 0x12}};
+  // Every plane, the first and the last offset, one written twice, and a last one that leaves
+  // plane 2 in the map mask.
+  const std::vector<uint32_t> places = {0, 1, 4 * 1 + 2, 4 * 80 + 3, 4 * 0xFFFF + 3, 4 * 0xFFFF, 4 * 5, 4 * 5, 4 * 7 + 2};
+  std::vector<pc::PlaneWrite> by_place;
+  for (uint32_t place : places) by_place.push_back(pc::PlaneWriteAt(place));
+  EXPECT_EQ(by_place[3].offset, 80);
+  EXPECT_EQ(by_place[3].map_mask, 8);
+  enum How { kOneByOne, kAtOnce, kByPlace };
   for (const Setting& s : settings) {
-    auto run = [&](bool at_once) {
+    auto run = [&](How how, const std::vector<pc::PlaneWrite>& pixels) {
       MachineFixture pc_;
       pc::Machine& m = pc_.machine();
       testing_support::SetMode(0x13);
@@ -180,10 +190,12 @@ TEST(WindowWrites, PixelsThroughTheMapMaskLeaveWhatTheirAccessesLeaveOneByOne) {
       pc::OutW(0x3C4, s.memory_mode);
       pc::OutW(0x3CE, s.bit_mask);
       (void)pc::PeekB(0xA000, 0);
-      if (at_once) {
-        pc::WriteThroughMapMask(writes, 0x5A);
+      if (how == kAtOnce) {
+        pc::WriteThroughMapMask(pixels, 0x5A);
+      } else if (how == kByPlace) {
+        pc::WriteThroughMapMask(places, 0x5A);
       } else {
-        for (const pc::PlaneWrite& w : writes) {
+        for (const pc::PlaneWrite& w : pixels) {
           pc::OutW(0x3C4, static_cast<uint16_t>(w.map_mask << 8 | 0x02));
           pc::PokeB(0xA000, w.offset, 0x5A);
         }
@@ -198,7 +210,8 @@ TEST(WindowWrites, PixelsThroughTheMapMaskLeaveWhatTheirAccessesLeaveOneByOne) {
       after.read.push_back(static_cast<uint8_t>(activity.window_bytes));
       return after;
     };
-    EXPECT_TRUE(run(true) == run(false)) << s.what;
+    EXPECT_TRUE(run(kAtOnce, writes) == run(kOneByOne, writes)) << s.what;
+    EXPECT_TRUE(run(kByPlace, by_place) == run(kOneByOne, by_place)) << s.what << ", by place";
   }
 }
 
