@@ -95,7 +95,8 @@ Projection::Projection()
       corner_(Difference(Corner, Eye)),
       corner_x_(Corner.x),
       right_x_(Right.x),
-      up_x_(Up.x) {}
+      up_x_(Up.x),
+      direction_(Direction) {}
 
 bool ProjectToWindow(const RealVector3& p, WindowPoint& w) { return Projection().ToWindow(p, w); }
 

@@ -4,8 +4,10 @@
 // the mouse rolls and pitches the view. Each program sets its own constants.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "modules/vectors/vectors.h"
 
@@ -62,6 +64,23 @@ struct WindowPoint {
 constexpr Real kScreenColumns = 319;
 constexpr Real kScreenRows = 199;
 
+// What Projection::ToWindowEach gives for one point.
+struct Projected {
+  Real u, v, t;
+  Real scaled;   // the caller's scale / t
+  bool visible;  // ToWindow's answer
+  bool ahead;    // IsAhead(q)
+};
+
+namespace detail {
+// Two doubles worked by one instruction (SSE2 on x86-64), each lane rounded as a lone double
+// would be; and the lanes' comparison results, all ones or zero.
+typedef double Pair __attribute__((vector_size(16)));
+typedef int64_t PairMask __attribute__((vector_size(16)));
+inline Pair Both(Real r) { return Pair{r, r}; }
+inline Pair Abs(Pair p) { return (Pair)((PairMask)p & PairMask{INT64_MAX, INT64_MAX}); }
+}  // namespace detail
+
 // The projection through the camera as it stands: what does not depend on the point is worked
 // out once, so that a frame's loop over its points does only the point's own part. Inline, as
 // the loops call it per point.
@@ -98,6 +117,59 @@ class Projection {
     return std::isfinite(w.t);
   }
 
+  // A frame's points at(0) .. at(count - 1) at once, into out[0 .. count - 1]: ToWindow's u, v,
+  // t and answer, IsAhead of q, and scale / t. The same operations on the same operands as
+  // ToWindow, IsAhead and the division point by point, two points to an instruction and no
+  // branch on a point: every point is solved, and what ToWindow would refuse only marked.
+  template <class At>
+  void ToWindowEach(int count, At&& at, Real scale, Projected* out) const {
+    using detail::Abs;
+    using detail::Both;
+    using detail::Pair;
+    using detail::PairMask;
+    // In two passes over a chunk, u and v and then t: a pass that waits on one division at a
+    // time leaves the processor free to start the next points' meanwhile.
+    constexpr int kChunk = 64, kPairs = kChunk / 2;
+    for (int first = 0; first < count; first += kChunk) {
+      const int n = std::min(kChunk, count - first);
+      Pair us[kPairs], vs[kPairs], qxs[kPairs];
+      PairMask solved[kPairs], ahead[kPairs];
+      for (int k = 0; k < n; k += 2) {
+        const RealVector3& a = at(first + k);
+        const RealVector3& b = at(first + (k + 1 < n ? k + 1 : k));
+        const Pair qx = Pair{a.x, b.x} - Both(eye_.x), qy = Pair{a.y, b.y} - Both(eye_.y),
+                   qz = Pair{a.z, b.z} - Both(eye_.z);
+        const Pair X1 = qz * Both(minus_right_.x) - qx * Both(minus_right_.z);
+        const Pair X2 = qy * Both(minus_right_.x) - qx * Both(minus_right_.y);
+        const Pair Y1 = qy * Both(minus_up_.x) - qx * Both(minus_up_.y);
+        const Pair Y2 = qz * Both(minus_up_.x) - qx * Both(minus_up_.z);
+        const Pair W1 = qy * Both(corner_.x) - qx * Both(corner_.y);
+        const Pair W2 = qz * Both(corner_.x) - qx * Both(corner_.z);
+        const Pair v_divisor = X1 * Y1 - X2 * Y2, u_divisor = Y2 * X2 - Y1 * X1;
+        const Pair zero = Both(0);
+        vs[k / 2] = (X1 * W1 - X2 * W2) / v_divisor;
+        us[k / 2] = (Y2 * W1 - Y1 * W2) / u_divisor;
+        qxs[k / 2] = qx;
+        solved[k / 2] = (v_divisor != zero) & (u_divisor != zero) & (qx != zero);
+        const Pair dx = Both(direction_.x), dy = Both(direction_.y), dz = Both(direction_.z);
+        const Pair mx = qx - dx, my = qy - dy, mz = qz - dz, px = qx + dx, py = qy + dy, pz = qz + dz;
+        ahead[k / 2] = mx * mx + my * my + mz * mz < px * px + py * py + pz * pz;
+      }
+      for (int k = 0; k < n; k += 2) {
+        const Pair u = us[k / 2], v = vs[k / 2];
+        const Pair t = (Both(corner_x_) + u * Both(right_x_) + v * Both(up_x_) - Both(eye_.x)) / qxs[k / 2];
+        const Pair scaled = Both(scale) / t;
+        const Pair far = Both(kFarOffScreen);
+        const PairMask visible = solved[k / 2] & (Abs(u * Both(kScreenColumns)) <= far) &
+                                 (Abs(v * Both(kScreenRows)) <= far) &
+                                 (Abs(t) <= Both(std::numeric_limits<Real>::max()));  // finite
+        for (int lane = 0; lane < 2 && k + lane < n; ++lane) {
+          out[first + k + lane] = {u[lane], v[lane], t[lane], scaled[lane], visible[lane] != 0, ahead[k / 2][lane] != 0};
+        }
+      }
+    }
+  }
+
  private:
   // Beyond this many pixels off the screen a position no longer fits the line drawing's 16-bit
   // differences and doubled steps.
@@ -106,6 +178,7 @@ class Projection {
   RealVector3 eye_, minus_right_, minus_up_;
   RealVector3 corner_;  // from the eye
   Real corner_x_, right_x_, up_x_;
+  RealVector3 direction_;  // for IsAhead
 };
 
 // One point through the camera as it stands (Projection::ToWindow).

@@ -52,7 +52,9 @@ bool SetUp() {
 
 void ProjectRing() {
   const vectors::RealVector3& eye = flight::Eye;
-  const flight::Projection projection;
+  std::array<flight::Projected, kPoints> seen;
+  flight::Projection().ToWindowEach(
+      kPoints, [](int n) -> const vectors::RealVector3& { return RingPoints[n]; }, 1, seen.data());
   for (int n = 0; n < kPoints; ++n) {
     const vectors::RealVector3& p = RingPoints[n];
     if (!(std::fabs(eye.x - p.x) < kFarLimit && std::fabs(eye.y - p.y) < kFarLimit &&
@@ -60,12 +62,13 @@ void ProjectRing() {
       ScreenX[n] = ScreenY[n] = 0;  // too far on some axis; the shade stays as it was
       continue;
     }
-    flight::WindowPoint w;
-    if (projection.ToWindow(p, w) && flight::IsAhead(w.q) && w.t < 1) {
+    const flight::Projected& w = seen[n];
+    if (w.visible && w.ahead && w.t < 1) {
       ScreenX[n] = static_cast<int16_t>(rt::Round(w.u * flight::kScreenColumns));
       ScreenY[n] = static_cast<int16_t>(rt::Round(w.v * flight::kScreenRows));
-      // 63 just beyond the window, one step darker per 10 units of depth; the low 8 bits.
-      Shade[n] = static_cast<uint8_t>(63 - rt::Trunc((1 / w.t - 1) * 2));
+      // 63 just beyond the window, one step darker per 10 units of depth (w.scaled is 1 / t);
+      // the low 8 bits.
+      Shade[n] = static_cast<uint8_t>(63 - rt::Trunc((w.scaled - 1) * 2));
     } else {
       ScreenX[n] = ScreenY[n] = kNotDrawable;
     }

@@ -256,4 +256,54 @@ TEST_F(CameraTest, TheFramesProjectionGivesThePlainSolutionsBits) {
   EXPECT_GT(on_window, 1000);
 }
 
+// The frame's projection at once (ToWindowEach) against the plain solution point by point: u,
+// v, t and scale / t bit for bit where the point is visible, the same verdict, and IsAhead of
+// q for every point. Batches of every length around the pairs and chunks it works in; points
+// on the eye's own planes, at the eye, far off the screen, behind it and not a number.
+TEST_F(CameraTest, TheFramesProjectionAtOnceGivesThePlainSolutionsBits) {
+  std::mt19937 gen(7);
+  auto real = [&gen](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); };
+  const int counts[] = {1, 2, 3, 63, 64, 65, 127, 128, 129, 400, 1500};
+  int visible = 0, hidden = 0;
+  for (int camera = 0; camera < 120; ++camera) {
+    flight::Position = {real(-500, 500), real(-500, 500), real(-500, 500)};
+    flight::Direction = {real(-1, 1), real(-1, 1), real(-1, 1)};
+    flight::SetupCamera();
+    flight::PlaceViewWindow();
+    const int count = counts[camera % std::size(counts)];
+    std::vector<RealVector3> points;
+    for (int n = 0; n < count; ++n) {
+      RealVector3 p = At(flight::Position, {real(-1, 1), real(-1, 1), real(-1, 1)}, real(0, 400));
+      if (n % 97 == 5) p.x = flight::Eye.x;
+      if (n % 89 == 7) p = flight::Eye;
+      if (n % 83 == 11) p.y = std::nan("");
+      if (n % 79 == 13) p = At(flight::Eye, flight::Right, real(-50, 50));  // on the eye's window plane
+      points.push_back(p);
+    }
+    const double scale = real(0.5, 30);
+    std::vector<flight::Projected> seen(points.size());
+    flight::Projection().ToWindowEach(
+        count, [&points](int n) -> const RealVector3& { return points[n]; }, scale, seen.data());
+    for (int n = 0; n < count; ++n) {
+      flight::WindowPoint expected;
+      const bool plain = PlainToWindow(points[n], expected);
+      const RealVector3 q{points[n].x - flight::Eye.x, points[n].y - flight::Eye.y, points[n].z - flight::Eye.z};
+      ASSERT_EQ(seen[n].visible, plain) << camera << " " << n;
+      ASSERT_EQ(seen[n].ahead, flight::IsAhead(q)) << camera << " " << n;
+      if (!plain) {
+        ++hidden;
+        continue;
+      }
+      ++visible;
+      flight::WindowPoint got = expected;
+      got.u = seen[n].u, got.v = seen[n].v, got.t = seen[n].t;
+      ASSERT_TRUE(SameBits(got, expected)) << camera << " " << n;
+      const double scaled = scale / expected.t;
+      ASSERT_EQ(std::memcmp(&seen[n].scaled, &scaled, sizeof scaled), 0) << camera << " " << n;
+    }
+  }
+  EXPECT_GT(visible, 5000);
+  EXPECT_GT(hidden, 1000);
+}
+
 }  // namespace
