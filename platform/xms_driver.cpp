@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
+#include <new>
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -14,21 +16,6 @@ namespace pc {
 namespace {
 constexpr uint32_t kConventionalEnd = 0x100000;  // handle 0 reaches the first MiB
 constexpr uint8_t kRetf = 0xCB;
-
-// A block of `bytes` zeros. Megabytes of it would otherwise fault in a page of 4 KiB at a time,
-// which costs more than a short run uses it: where the system offers them, in large pages.
-void ReserveZeroed(std::vector<uint8_t>& block, size_t bytes) {
-  block.clear();
-  block.shrink_to_fit();
-  block.reserve(bytes);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr uintptr_t kLarge = uintptr_t{2} << 20;
-  const auto first = (reinterpret_cast<uintptr_t>(block.data()) + kLarge - 1) & ~(kLarge - 1);
-  const auto end = (reinterpret_cast<uintptr_t>(block.data()) + bytes) & ~(kLarge - 1);
-  if (end > first) (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);  // a hint only
-#endif
-  block.assign(bytes, 0);
-}
 
 uint32_t ReadLong(const Memory& m, uint32_t linear) {
   return m.ReadW(linear) | (uint32_t{m.ReadW(linear + 2)} << 16);
@@ -46,7 +33,35 @@ bool XmsDriver::InUse(uint16_t handle) const {
   return handle != 0 && handle <= kHandles && handles_[handle].used;
 }
 
-const std::vector<uint8_t>* XmsDriver::Block(uint16_t handle) const {
+template <>
+void* ZeroedPages<uint8_t>::AllocateZeroed(size_t bytes) {
+  if (bytes == 0) return nullptr;
+#if defined(__linux__)
+  // Fresh pages of the system are zero; megabytes of them in large pages fault in a few steps.
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+  (void)madvise(p, bytes, MADV_HUGEPAGE);  // a hint only
+#endif
+  return p;
+#else
+  void* p = std::calloc(bytes, 1);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+#endif
+}
+
+template <>
+void ZeroedPages<uint8_t>::FreeZeroed(void* p, size_t bytes) {
+  if (p == nullptr) return;
+#if defined(__linux__)
+  munmap(p, bytes);
+#else
+  std::free(p);
+#endif
+}
+
+const XmsDriver::Bytes* XmsDriver::Block(uint16_t handle) const {
   return InUse(handle) ? &handles_[handle].bytes : nullptr;
 }
 
@@ -113,7 +128,7 @@ void XmsDriver::Allocate(Registers& r) {
   for (uint16_t h = 1; h <= kHandles; ++h) {
     if (handles_[h].used) continue;
     handles_[h].used = true;
-    ReserveZeroed(handles_[h].bytes, size_t{kib} * 1024);
+    handles_[h].bytes = Bytes(size_t{kib} * 1024);  // zeros, none of them written
     r.ax = 1;
     r.dx = h;
     return;

@@ -18,7 +18,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/device.h"
@@ -43,8 +45,37 @@ enum Error : uint8_t {
 };
 }  // namespace xms
 
+// Storage that arrives zeroed from the system, its elements left as they come: a block of
+// extended memory reads as zeros without a byte written, and only the pages a program writes
+// are ever touched (in large pages where the system offers them).
+template <typename T>
+struct ZeroedPages {
+  using value_type = T;
+  ZeroedPages() = default;
+  template <typename U>
+  ZeroedPages(const ZeroedPages<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(AllocateZeroed(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) { FreeZeroed(p, n * sizeof(T)); }
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;  // default-initialised: the zero stays
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <typename U>
+  bool operator==(const ZeroedPages<U>&) const {
+    return true;
+  }
+  static void* AllocateZeroed(size_t bytes);
+  static void FreeZeroed(void* p, size_t bytes);
+};
+
 class XmsDriver : public Device {
  public:
+  using Bytes = std::vector<uint8_t, ZeroedPages<uint8_t>>;
+
   // Where the driver's control function sits (a RETF in the BIOS ROM while installed).
   static constexpr FarPtr kEntry{0xFF40, 0xF000};
   static constexpr int kHandles = 32;
@@ -68,7 +99,7 @@ class XmsDriver : public Device {
   void Refuse(uint8_t function, uint8_t error) { refusals_[function] = error; }
 
   // Direct view of a reserved block, for tests; nullptr for a handle not in use.
-  const std::vector<uint8_t>* Block(uint16_t handle) const;
+  const Bytes* Block(uint16_t handle) const;
 
  private:
   void Multiplex(Registers& r);
@@ -76,12 +107,12 @@ class XmsDriver : public Device {
   // One side of a move: a block's bytes from `at`, or conventional memory (nullptr) at a
   // linear address.
   struct Span {
-    std::vector<uint8_t>* block;
+    Bytes* block;
     uint32_t at;
   };
   struct Handle {
     bool used = false;
-    std::vector<uint8_t> bytes;
+    Bytes bytes;
   };
   bool InUse(uint16_t handle) const;  // a block is reserved under it
   void Fail(Registers& r, uint8_t error);

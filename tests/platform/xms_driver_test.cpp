@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/machine.h"
 #include "tests/support/test_support.h"
 
@@ -149,6 +151,33 @@ TEST(XmsDriver, MovesCheckHandlesOffsetsAndLengths) {
   const auto* block = pc_.machine().xms.Block(h);
   ASSERT_NE(block, nullptr);
   for (uint8_t b : *block) ASSERT_EQ(b, 0);
+}
+
+// A block reads as zeros however it comes about: small or megabytes, reserved where blocks
+// were written and released before, beside one still written.
+TEST(XmsDriver, EveryReservedBlockIsZerosWhereBlocksWereWrittenBefore) {
+  MachineFixture pc_;
+  for (uint32_t i = 0; i < 0x8000; ++i) pc::PokeB(0x2000, static_cast<uint16_t>(i), static_cast<uint8_t>(i * 5 + 1));
+  const uint16_t kept = Driver(0x09, 64).dx;
+  ASSERT_EQ(Move(0x8000, 0, Far(0x2000, 0), kept, 100).ax, 1);
+  for (uint16_t kib : {1, 4096, 64, 2, 4096, 1}) {
+    const uint16_t h = Driver(0x09, kib).dx;
+    ASSERT_NE(h, 0) << kib;
+    const auto& block = *pc_.machine().xms.Block(h);
+    ASSERT_EQ(block.size(), size_t{kib} * 1024);
+    ASSERT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; })) << kib;
+    // Written all over, then given back.
+    for (uint32_t at = 0; at + 0x8000 <= block.size(); at += 0x8000) {
+      ASSERT_EQ(Move(0x8000, 0, Far(0x2000, 0), h, at).ax, 1);
+    }
+    if (kib < 32) {
+      ASSERT_EQ(Move(kib * 1024, 0, Far(0x2000, 0), h, 0).ax, 1);
+    }
+    ASSERT_NE(block[block.size() - 1], 0);
+    ASSERT_EQ(Driver(0x0A, h).ax, 1);
+  }
+  const auto& still = *pc_.machine().xms.Block(kept);
+  for (uint32_t i = 0; i < 0x8000; ++i) ASSERT_EQ(still[100 + i], static_cast<uint8_t>(i * 5 + 1)) << i;
 }
 
 TEST(XmsDriver, FramesMoveThroughTheVideoWindowWithItsBanks) {
