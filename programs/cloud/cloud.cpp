@@ -1,5 +1,6 @@
 #include "programs/cloud/cloud.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -21,6 +22,9 @@ std::array<Real, kPoints + 1> SpotDepth;
 
 namespace {
 constexpr int16_t kSpeedLimit = 15;
+// The points ProjectCloud gave a depth, in their order: the spots a frame draws.
+std::array<int16_t, kPoints> g_drawn;
+int g_drawn_count = 0;
 }  // namespace
 
 bool SetUp() {
@@ -52,7 +56,6 @@ bool SetUp() {
 void ProjectCloud() {
   const Real z = flight::Position.z;
   const Real nearest_t = flight::EyeDistance / CloudSize / 2;
-  const flight::Projection projection;
   // Only the depth band along z is tested before projecting, not x or y. The points in it are
   // gathered first, in their order, without a branch per point: which pass is as random as the
   // cloud.
@@ -64,19 +67,23 @@ void ProjectCloud() {
     in_band[band_count] = static_cast<int16_t>(n);
     band_count += static_cast<int>(low < CloudPoints[n].z) & static_cast<int>(CloudPoints[n].z < high);
   }
+  std::array<flight::Projected, kPoints> seen;
+  flight::Projection().ToWindowEach(
+      band_count, [&in_band](int k) -> const vectors::RealVector3& { return CloudPoints[in_band[k]]; },
+      flight::EyeDistance, seen.data());
+  g_drawn_count = 0;
   for (int k = 0; k < band_count; ++k) {
-    const int n = in_band[k];
-    const vectors::RealVector3& p = CloudPoints[n];
-    flight::WindowPoint w;
-    if (!projection.SolveUV(p, w)) continue;
-    if (!(w.u >= 0 && w.u <= 1 && w.v >= 0 && w.v <= 1)) continue;
-    // On the window, so well within the projection's off-screen bound: t alone is left to test.
-    if (!projection.SolveT(w)) continue;
-    if (!flight::IsAhead(w.q)) continue;
+    const flight::Projected& w = seen[k];
+    // On the window, so well within the projection's off-screen bound: its answer is that of
+    // the divisors and of t alone.
+    if (!(w.visible && w.u >= 0 && w.u <= 1 && w.v >= 0 && w.v <= 1)) continue;
+    if (!w.ahead) continue;
     if (!(w.t > nearest_t && w.t < 10)) continue;
+    const int n = in_band[k];
     SpotX[n] = w.u * flight::kScreenColumns;
     SpotY[n] = w.v * flight::kScreenRows;
-    SpotDepth[n] = flight::EyeDistance / w.t;
+    SpotDepth[n] = w.scaled;  // EyeDistance / t
+    g_drawn[g_drawn_count++] = static_cast<int16_t>(n);
   }
 }
 
@@ -85,7 +92,7 @@ void AddLight(int16_t x, int16_t y, Real b) {
   if (b < 0) b = 0;
   uint8_t c = 63;
   if (b <= 63) {
-    c = static_cast<uint8_t>(vga::GetPixel(ux, uy) + rt::Round(b));
+    c = static_cast<uint8_t>(vga::GetPixel(ux, uy) + flight::RoundReal(b));
     if (c > 63) c = 63;
   }
   vga::PutPixel(ux, uy, c);
@@ -105,12 +112,12 @@ Real DarkFrom(Real k) {
 void DrawSpot(Real x, Real y, Real depth) {
   const Real s = CloudSize / depth;
   if (s < 2) {  // a distant point: one pixel
-    AddLight(static_cast<int16_t>(rt::Round(x)), static_cast<int16_t>(rt::Round(y)),
-             63 - rt::Round(depth * 20 / CloudSize));
+    AddLight(static_cast<int16_t>(flight::RoundReal(x)), static_cast<int16_t>(flight::RoundReal(y)),
+             63 - flight::RoundReal(depth * 20 / CloudSize));
     return;
   }
-  const int32_t top = rt::Round(y - s / 2), bottom = rt::Round(y + s / 2);
-  const int32_t left = rt::Round(x - s / 2), right = rt::Round(x + s / 2);
+  const int32_t top = flight::RoundReal(y - s / 2), bottom = flight::RoundReal(y + s / 2);
+  const int32_t left = flight::RoundReal(x - s / 2), right = flight::RoundReal(x + s / 2);
   const Real k = s * 30;
   const Real dark_from = DarkFrom(k);
   for (int32_t j = top; j <= bottom; ++j) {
@@ -126,21 +133,40 @@ void DrawSpot(Real x, Real y, Real depth) {
   }
 }
 
+namespace {
+// DrawSpot for every spot of the frame, in their order. Most are distant single pixels: their
+// sizes and lights are worked out first, two spots to an SSE2 instruction (each lane the bits
+// of DrawSpot's own division), and only the near ones go through DrawSpot.
+void DrawSpots() {
+  using flight::detail::Both;
+  using flight::detail::Pair;
+  constexpr int kChunk = 64;
+  for (int first = 0; first < g_drawn_count; first += kChunk) {
+    const int count = std::min(kChunk, g_drawn_count - first);
+    Pair sizes[kChunk / 2], lights[kChunk / 2];
+    for (int k = 0; k < count; k += 2) {
+      const Pair depth{SpotDepth[g_drawn[first + k]], SpotDepth[g_drawn[first + std::min(k + 1, count - 1)]]};
+      sizes[k / 2] = Both(CloudSize) / depth;
+      lights[k / 2] = depth * Both(20) / Both(CloudSize);
+    }
+    for (int k = 0; k < count; ++k) {
+      const int n = g_drawn[first + k];
+      if (!(sizes[k / 2][k % 2] < 2)) {
+        DrawSpot(SpotX[n], SpotY[n], SpotDepth[n]);
+        continue;
+      }
+      AddLight(static_cast<int16_t>(flight::RoundReal(SpotX[n])), static_cast<int16_t>(flight::RoundReal(SpotY[n])),
+               63 - flight::RoundReal(lights[k / 2][k % 2]));
+    }
+  }
+}
+}  // namespace
+
 void Frame() {
   flight::PlaceViewWindow();
   ProjectCloud();
   vga::ClearScreen();
-  // The spots to draw gathered first, in their order, without a branch per point.
-  std::array<int16_t, kPoints> drawn;
-  int count = 0;
-  for (int n = 1; n <= kPoints; ++n) {
-    drawn[count] = static_cast<int16_t>(n);
-    count += SpotDepth[n] >= 0;
-  }
-  for (int k = 0; k < count; ++k) {
-    const int n = drawn[k];
-    DrawSpot(SpotX[n], SpotY[n], SpotDepth[n]);
-  }
+  DrawSpots();
   flight::SteerCamera(kSpeedLimit);
   // The loop has no wait of its own and was paced only by the machine's speed: one vertical
   // refresh per frame stands in for that.

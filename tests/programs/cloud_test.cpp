@@ -217,4 +217,48 @@ TEST_F(CloudTest, EachFrameClearsDrawsAndTakesOneVerticalRefresh) {
   EXPECT_TRUE(std::equal(first.begin(), first.end(), Screen()));
 }
 
+// A frame draws its spots as DrawSpot draws each point with a depth, in their order: the same
+// screen, the same bytes written and the same port writes, all through a flight that speeds
+// forward (near spots grow to discs), turns and slows down again.
+TEST_F(CloudTest, FramesDrawEverySpotAsDrawSpotDoes) {
+  ASSERT_TRUE(cloud::SetUp());
+  pc::Machine& m = pc_.machine();
+  int discs = 0, pixels = 0;
+  for (int frame = 0; frame < 160; ++frame) {
+    if (frame == 0) m.MouseButton(0, true);
+    if (frame == 60) m.MouseButton(0, false);
+    if (frame % 7 == 3) m.MouseMotion(frame % 2 ? 4 : -3, frame % 3 ? 2 : -2);
+    const RealVector3 position = flight::Position, direction = flight::Direction, right = flight::Right,
+                      up = flight::Up;
+    const int16_t speed = flight::SpeedTenths;
+    auto& trace = pc_.TracePorts();
+    const uint64_t before = m.vga.video_memory().bytes_written();
+    cloud::Frame();
+    const uint64_t written = m.vga.video_memory().bytes_written() - before;
+    const std::vector<pc::PortWrite> ports = trace;
+    const std::vector<uint8_t> screen(Screen(), Screen() + 64000);
+    // The same frame point by point: the camera as it was, the spots drawn one by one.
+    flight::Position = position, flight::Direction = direction, flight::Right = right, flight::Up = up;
+    flight::SpeedTenths = speed;
+    pc_.TracePorts();
+    const uint64_t plain_before = m.vga.video_memory().bytes_written();
+    flight::PlaceViewWindow();
+    cloud::ProjectCloud();
+    vga::ClearScreen();
+    for (int n = 1; n <= cloud::kPoints; ++n) {
+      if (cloud::SpotDepth[n] < 0) continue;
+      cloud::DrawSpot(cloud::SpotX[n], cloud::SpotY[n], cloud::SpotDepth[n]);
+      (cloud::CloudSize / cloud::SpotDepth[n] < 2 ? pixels : discs)++;
+    }
+    ASSERT_EQ(m.vga.video_memory().bytes_written() - plain_before, written) << frame;
+    ASSERT_TRUE(std::equal(screen.begin(), screen.end(), Screen())) << frame;
+    ASSERT_EQ(trace, ports) << frame;
+    flight::Position = position, flight::Direction = direction, flight::Right = right, flight::Up = up;
+    flight::SpeedTenths = speed;
+    flight::SteerCamera(15);  // as the frame went on
+  }
+  EXPECT_GT(discs, 100);
+  EXPECT_GT(pixels, 10000);
+}
+
 }  // namespace
