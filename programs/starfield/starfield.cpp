@@ -410,15 +410,17 @@ void ProjectStars() {
 }
 
 namespace {
+// A distant star (size below 2): one pixel.
+void DrawDistantInto(LightRun& run, Real x, Real y, Real depth) {
+  const int32_t base = 255 - RoundReal(depth * 300 / 1000);
+  Real b = static_cast<Real>(base * SubStep) / SubSteps;
+  if (b < 0) b = 0;
+  if (b < 5 && SubStep == SubSteps) b = 25;  // every star shows at least faintly in the end
+  run.Add(RoundReal(x), RoundReal(y), LightOf(b));
+}
+
 void DrawStarInto(LightRun& run, Real x, Real y, Real s, Real depth) {
-  if (s < 2) {  // a distant star: one pixel
-    const int32_t base = 255 - RoundReal(depth * 300 / 1000);
-    Real b = static_cast<Real>(base * SubStep) / SubSteps;
-    if (b < 0) b = 0;
-    if (b < 5 && SubStep == SubSteps) b = 25;  // every star shows at least faintly in the end
-    run.Add(RoundReal(x), RoundReal(y), LightOf(b));
-    return;
-  }
+  if (s < 2) return DrawDistantInto(run, x, y, depth);
   // A near star: a disc of diameter s, bright only within about 0.27 s of its centre.
   const int32_t top = std::max(rt::Round(y - s / 2), 0), bottom = std::min(rt::Round(y + s / 2), 199);
   const int32_t left = std::max(rt::Round(x - s / 2), 0), right = std::min(rt::Round(x + s / 2), 319);
@@ -446,6 +448,13 @@ void DrawProjected() {
   LightRun run;
   for (int k = 1; k <= ProjectedCount; ++k) {
     const ProjectedStar& p = Projected[k];
+    // The size 1000 / (0.001 + depth) is below 2 where the depth exceeds 499.999; beyond
+    // 500.01 it is below 1.99996, farther from 2 than its roundings reach, and a distant star
+    // needs nothing else of it: most stars go without the division.
+    if (p.depth > 500.01f) {
+      DrawDistantInto(run, p.x, p.y, p.depth);
+      continue;
+    }
     DrawStarInto(run, p.x, p.y, 1000 / (Ext{0.001} + p.depth), p.depth);
   }
 }

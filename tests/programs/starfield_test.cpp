@@ -382,6 +382,44 @@ TEST_F(StarfieldTest, DiscsAddTheSameLightAsEveryPixelWorkedOut) {
   }
 }
 
+// DrawProjected draws each entry as DrawStar does with the size 1000 / (0.001 + depth), the
+// distant ones without working the size out: depths on both sides of where the size is 2
+// (499.999), down to a unit in the last place, and a spread of near and far ones.
+TEST_F(StarfieldTest, DrawProjectedDrawsEveryEntryAsDrawStarDoes) {
+  SetUpFlight();
+  std::vector<starfield::ProjectedStar> entries;
+  for (float depth : {499.9f, 499.99f, 499.999f, 500.0f, 500.001f, 500.01f, 500.02f, 500.1f}) {
+    for (int ulp = -3; ulp <= 3; ++ulp) {
+      float d = depth;
+      for (int i = 0; i < std::abs(ulp); ++i) d = std::nextafter(d, ulp < 0 ? 0.0f : 1e9f);
+      entries.push_back({static_cast<float>(entries.size() * 7 % 320), static_cast<float>(entries.size() * 3 % 200), d});
+    }
+  }
+  std::mt19937 gen(3);
+  for (int i = 0; i < 1500; ++i) {
+    entries.push_back({std::uniform_real_distribution<float>(0, 319)(gen), std::uniform_real_distribution<float>(0, 199)(gen),
+                       std::exp(std::uniform_real_distribution<float>(std::log(2.5f), std::log(2000.0f))(gen))});
+  }
+  for (uint8_t sub_step : {1, 7, 20}) {
+    starfield::SubSteps = 20;
+    starfield::SubStep = sub_step;
+    auto run = [&](bool projected) {
+      vga::ClearScreen();
+      const uint64_t written = pc_.machine().vga.video_memory().bytes_written();
+      if (projected) {
+        starfield::ProjectedCount = static_cast<int>(entries.size());
+        std::copy(entries.begin(), entries.end(), starfield::Projected.begin() + 1);
+        starfield::DrawProjected();
+      } else {
+        for (const starfield::ProjectedStar& p : entries)
+          starfield::DrawStar(p.x, p.y, static_cast<double>(1000 / (0.001L + p.depth)), p.depth);
+      }
+      return std::pair(Screen(), pc_.machine().vga.video_memory().bytes_written() - written);
+    };
+    EXPECT_TRUE(run(true) == run(false)) << int{sub_step};
+  }
+}
+
 TEST_F(StarfieldTest, KeysDuringTheRecording) {
   SetUpFlight();
   struct Case {
