@@ -34,6 +34,29 @@ void BM_StarfieldRecordWholeFlight(benchmark::State& state) {
 }
 BENCHMARK(BM_StarfieldRecordWholeFlight)->Unit(benchmark::kMillisecond);
 
+// One exposure of the flight's middle: the projection of 3500 stars, and the drawing of what it
+// projected, each alone.
+void BM_StarfieldProjectExposure(benchmark::State& state) {
+  auto m = StartFlight();
+  starfield::Position.z = 1000;
+  starfield::PlaceViewWindow();
+  for (auto _ : state) {
+    starfield::ProjectStars();
+    benchmark::DoNotOptimize(starfield::ProjectedCount);
+  }
+}
+BENCHMARK(BM_StarfieldProjectExposure)->Unit(benchmark::kMicrosecond);
+
+void BM_StarfieldDrawExposure(benchmark::State& state) {
+  auto m = StartFlight();
+  starfield::Position.z = 1000;
+  starfield::PlaceViewWindow();
+  starfield::ProjectStars();
+  starfield::SubStep = 1;  // dim light, so that the screen takes many exposures to fill
+  for (auto _ : state) starfield::DrawProjected();
+}
+BENCHMARK(BM_StarfieldDrawExposure)->Unit(benchmark::kMicrosecond);
+
 // The replay's copy of one frame from extended memory into the window.
 void BM_StarfieldReplayCopy(benchmark::State& state) {
   auto m = StartFlight();
