@@ -275,15 +275,23 @@ struct Solver {
   Column minus_right, minus_up, rhs;
   Ext right_up, rhs_up, right_rhs;
 
-  bool Solve(const Star& star, ProjectedStar& out) const {
-    const Column d{star.x - Real{Eye.x}, star.y - Real{Eye.y}, star.z - Real{Eye.z}};
+  Column RayTo(const Star& star) const { return {star.x - Real{Eye.x}, star.y - Real{Eye.y}, star.z - Real{Eye.z}}; }
+  // The three determinants of a star: the system's, u's and v's numerators.
+  struct Determinants {
+    Real det, u, v;
+  };
+  Determinants Solve(const Column& d) const {
     const Ext d_up = Minor(d, minus_up), d_right = Minor(d, minus_right), d_rhs = Minor(d, rhs);
-    const Real det = Det(d, minus_right, minus_up, right_up, d_up, d_right);
-    if (det == 0 || d.x == 0) return false;  // no solution for this star
+    return {Det(d, minus_right, minus_up, right_up, d_up, d_right), Det(d, rhs, minus_up, rhs_up, d_up, d_rhs),
+            Det(d, minus_right, rhs, right_rhs, d_rhs, d_right)};
+  }
+  // The rest of the solution from them; false when the star is skipped.
+  bool Finish(const Column& d, const Determinants& n, ProjectedStar& out) const {
+    if (n.det == 0 || d.x == 0) return false;  // no solution for this star
     // Each test as soon as its value is known: what a refused star would still need is skipped.
-    const Real u = Det(d, rhs, minus_up, rhs_up, d_up, d_rhs) / det;
+    const Real u = n.u / n.det;
     if (u < 0 || u > 1) return false;
-    const Real v = Det(d, minus_right, rhs, right_rhs, d_rhs, d_right) / det;
+    const Real v = n.v / n.det;
     if (v < 0 || v > 1) return false;
     if (!IsAhead(Vector3{static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.z)})) return false;
     const Real t = (Corner.x + u * Right.x + v * Up.x - Eye.x) / d.x;
@@ -393,13 +401,22 @@ void ProjectStars() {
   // its result in its place.
   std::array<uint64_t, (kStars + 1 + 63) / 64> lands{};
   std::array<ProjectedStar, kStars + 1> results;
+  std::array<int16_t, kStars> solved;
+  int count = 0;
   for (int w = 0; w < kCandidateWords; ++w) {
     for (uint64_t bits = candidates[w]; bits != 0; bits &= bits - 1) {
       const int i = field.index[first + 64 * w + std::countr_zero(bits)];
-      const Star& star = Stars[i];
-      if (!(star.z > z && star.z - 1000 < z)) continue;
-      if (solver.Solve(star, results[i])) lands[i / 64] |= uint64_t{1} << (i % 64);
+      solved[count] = static_cast<int16_t>(i);
+      count += static_cast<int>(Stars[i].z > z) & static_cast<int>(Stars[i].z - 1000 < z);
     }
+  }
+  // The determinants of all first, without a branch, so that the FPU works on several stars
+  // at once; then the tests.
+  std::array<Solver::Determinants, kStars> determinants;
+  for (int c = 0; c < count; ++c) determinants[c] = solver.Solve(solver.RayTo(Stars[solved[c]]));
+  for (int c = 0; c < count; ++c) {
+    const int i = solved[c];
+    if (solver.Finish(solver.RayTo(Stars[i]), determinants[c], results[i])) lands[i / 64] |= uint64_t{1} << (i % 64);
   }
   for (size_t w = 0; w < lands.size(); ++w) {
     for (uint64_t bits = lands[w]; bits != 0; bits &= bits - 1) {
