@@ -40,6 +40,17 @@ bool InPlainReach(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   auto in = [](int16_t c) { return c >= 0 && c <= kPlainReach; };
   return in(x1) && in(y1) && in(x2) && in(y2);
 }
+
+// Whether both ends lie beyond the same edge of the clip window: ClipLine's out-codes share a
+// bit (left before right, top before bottom, as it codes them), and it draws nothing. Worked
+// without a branch: a ring's lines fall off the screen at random.
+bool BeyondOneEdge(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  using vga::ClipBottom, vga::ClipLeft, vga::ClipRight, vga::ClipTop;
+  const bool left1 = x1 < ClipLeft, left2 = x2 < ClipLeft, top1 = y1 < ClipTop, top2 = y2 < ClipTop;
+  const bool right1 = !left1 & (x1 > ClipRight), right2 = !left2 & (x2 > ClipRight);
+  const bool bottom1 = !top1 & (y1 > ClipBottom), bottom2 = !top2 & (y2 > ClipBottom);
+  return (left1 & left2) | (right1 & right2) | (top1 & top2) | (bottom1 & bottom2);
+}
 }  // namespace
 
 void StartUp() {
@@ -129,6 +140,7 @@ void LineX(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
 }
 
 void ClippedLineX(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
+  if (BeyondOneEdge(x1, y1, x2, y2)) return;  // as ClipLine decides first, without its branches
   if (vga::ClipLine(x1, y1, x2, y2)) LineX(x1, y1, x2, y2, colour);
 }
 

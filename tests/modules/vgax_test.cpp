@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
 #include <utility>
@@ -167,7 +168,8 @@ TEST_F(VgaxTest, LinesAreTheBresenhamWalkIntoTheWorkPage) {
 // behind, the bytes counted and the frame's writes to the sequencer's ports. The walk in places
 // is taken where the ends lie in its reach; lines around that reach, past a plane's 16-bit
 // offsets, negative, long enough for the walk's 16 bits to wrap or across the whole 16-bit range,
-// and long ones that go in batches.
+// and long ones that go in batches. Clipped to several windows, ClippedLineX against ClipLine and
+// the plain line.
 TEST_F(VgaxTest, LinesLeaveWhatPutPixelXLeavesForEveryPointOfTheWalk) {
   pc::Machine& m = pc_.machine();
   constexpr size_t kPlanes = 4 * 0x10000;
@@ -219,16 +221,31 @@ TEST_F(VgaxTest, LinesLeaveWhatPutPixelXLeavesForEveryPointOfTheWalk) {
       default: lines.push_back({page, in(4000, 4200), in(0, 60), in(4000, 4200), in(0, 60)}); break;
     }
   }
-  for (const Line& l : lines) {
+  auto plain_line = [](int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    vga::BresenhamLinePoints(x1, y1, x2, y2, [](int16_t x, int16_t y) {
+      vgax::PutPixelX(static_cast<uint16_t>(x), static_cast<uint16_t>(y), 0xC3);
+    });
+  };
+  // Clip windows: the screen, a small one, and ones turned inside out.
+  const std::array<int16_t, 4> windows[] = {{0, 319, 0, 199}, {40, 90, 30, 60}, {200, 100, 0, 199}, {0, 319, 150, 20}};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Line& l = lines[i];
     vgax::SetWorkPage(l.page);
     const Seen line = seen([&] { vgax::LineX(l.x1, l.y1, l.x2, l.y2, 0xC3); });
-    const Seen plain = seen([&] {
-      vga::BresenhamLinePoints(l.x1, l.y1, l.x2, l.y2, [](int16_t x, int16_t y) {
-        vgax::PutPixelX(static_cast<uint16_t>(x), static_cast<uint16_t>(y), 0xC3);
-      });
-    });
+    const Seen plain = seen([&] { plain_line(l.x1, l.y1, l.x2, l.y2); });
     ASSERT_TRUE(line == plain) << "page " << int{l.page} << ": " << l.x1 << "," << l.y1 << " to " << l.x2 << ","
                                << l.y2 << ": " << line.bytes << " bytes, " << plain.bytes << " plain";
+    // Clipped, against ClipLine and the plain line.
+    const auto& w = windows[i % std::size(windows)];
+    vga::ClipLeft = w[0], vga::ClipRight = w[1], vga::ClipTop = w[2], vga::ClipBottom = w[3];
+    const Seen clipped = seen([&] { vgax::ClippedLineX(l.x1, l.y1, l.x2, l.y2, 0xC3); });
+    const Seen plain_clipped = seen([&] {
+      int16_t x1 = l.x1, y1 = l.y1, x2 = l.x2, y2 = l.y2;
+      if (vga::ClipLine(x1, y1, x2, y2)) plain_line(x1, y1, x2, y2);
+    });
+    ASSERT_TRUE(clipped == plain_clipped) << "clipped to " << w[0] << ".." << w[1] << ", " << w[2] << ".." << w[3]
+                                          << ": " << l.x1 << "," << l.y1 << " to " << l.x2 << "," << l.y2;
+    vga::ClipLeft = 0, vga::ClipRight = 319, vga::ClipTop = 0, vga::ClipBottom = 199;
   }
   // The map masks in their order, as the card is told them one by one where a trace is kept.
   for (size_t n = 0; n < 40; ++n) {
