@@ -77,7 +77,7 @@ uint8_t GetPixel(uint16_t x, uint16_t y) {
 
 void AddLight(std::span<const PixelLight> pixels) {
   // PutPixel's bank and offset and GetPixel's offset for each, a run at a time.
-  std::array<pc::BankedAdd, 1024> run;  // left uninitialised: every entry used is written first
+  std::array<pc::BankedAdd, 512> run;  // left uninitialised: every entry used is written first
   size_t n = 0;
   const uint32_t width = ScreenWidth;
   const uint32_t select_per_bank = BankSelect(1);  // BankSelect(b) is b times this, in 8 bits

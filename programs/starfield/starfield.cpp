@@ -148,7 +148,7 @@ class LightRun {
   }
 
  private:
-  std::array<vga::PixelLight, 2048> pixels_;  // uninitialised: each entry is written before use
+  std::array<vga::PixelLight, 1024> pixels_;  // uninitialised: each entry is written before use
   size_t n_ = 0;
 };
 
@@ -301,6 +301,14 @@ struct Solver {
   }
 };
 
+// ProjectStars' working tables, held here rather than on the stack (the browser's is 64 KiB).
+struct Scratch {
+  std::array<ProjectedStar, kStars + 1> results;  // by index in Stars
+  std::array<int16_t, kStars> solved;               // the candidates in the band, by index
+  std::array<Solver::Determinants, kStars> determinants;
+};
+Scratch g_scratch;
+
 // The estimate's candidates: bit k of the words is position first + k of the field by depth.
 constexpr int kCandidateWords = (kStars + 63) / 64;
 using CandidateBits = std::array<uint64_t, kCandidateWords>;
@@ -400,8 +408,8 @@ void ProjectStars() {
   // Solved in order of depth, appended in the order of Stars: a bit for every star that lands,
   // its result in its place.
   std::array<uint64_t, (kStars + 1 + 63) / 64> lands{};
-  std::array<ProjectedStar, kStars + 1> results;
-  std::array<int16_t, kStars> solved;
+  std::array<ProjectedStar, kStars + 1>& results = g_scratch.results;
+  std::array<int16_t, kStars>& solved = g_scratch.solved;
   int count = 0;
   for (int w = 0; w < kCandidateWords; ++w) {
     for (uint64_t bits = candidates[w]; bits != 0; bits &= bits - 1) {
@@ -412,7 +420,7 @@ void ProjectStars() {
   }
   // The determinants of all first, without a branch, so that the FPU works on several stars
   // at once; then the tests.
-  std::array<Solver::Determinants, kStars> determinants;
+  std::array<Solver::Determinants, kStars>& determinants = g_scratch.determinants;
   for (int c = 0; c < count; ++c) determinants[c] = solver.Solve(solver.RayTo(Stars[solved[c]]));
   for (int c = 0; c < count; ++c) {
     const int i = solved[c];
