@@ -70,6 +70,24 @@ void BM_PresentStarburst(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentStarburst)->Unit(benchmark::kMicrosecond);
 
+// A starburst frame made, scanned out and drawn into the canvas, as the window does at each
+// retrace: beside BM_StarburstFrame (machine_bench), what showing a frame costs. A fixed count,
+// so that instruction counts (callgrind) compare from build to build.
+void BM_StarburstFrameShown(benchmark::State& state) {
+  pc::Machine m(bench::Quiet());
+  keys::StartUp(keys::Variant::kSilent);
+  vga::StartUp(vga::kWriteBankClearTo640);
+  starburst::SetUp();
+  SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
+  auto presenter = pc::frontend::MakeCanvasPresenter(std::make_unique<MemoryTarget>(640, 480, format), true);
+  for (auto _ : state) {
+    starburst::Frame();
+    presenter->Show(m.Screen());
+  }
+  SDL_FreeFormat(format);
+}
+BENCHMARK(BM_StarburstFrameShown)->Unit(benchmark::kMicrosecond)->Iterations(400);
+
 void BM_PresentWirecube(benchmark::State& state) {
   pc::Machine m(bench::Quiet());
   pc::CurrentSettings().bgi_dir = VGADEMOS_BGI_DIR;
