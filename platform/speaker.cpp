@@ -231,7 +231,7 @@ void Speaker::ApplyTone(const Tone& tone) {
 void Speaker::RenderUntil(int64_t t_ns, std::vector<int16_t>* out) {
   int64_t end = SampleAt(t_ns);
   if (end <= sample_pos_) return;
-  out->reserve(out->size() + static_cast<size_t>(end - sample_pos_));
+  if (out != nullptr) out->reserve(out->size() + static_cast<size_t>(end - sample_pos_));
   while (sample_pos_ < end) {
     while (!changes_.empty() && changes_.front().sample <= sample_pos_) {
       ApplyTone(changes_.front().tone);
@@ -239,7 +239,7 @@ void Speaker::RenderUntil(int64_t t_ns, std::vector<int16_t>* out) {
     }
     int64_t stop = changes_.empty() ? end : std::min(end, changes_.front().sample);
     if (gain_ == 0.0 && target_gain_ == 0.0) {  // silent until the next change: one block of zeros
-      out->insert(out->end(), static_cast<size_t>(stop - sample_pos_), int16_t{0});
+      if (out != nullptr) out->insert(out->end(), static_cast<size_t>(stop - sample_pos_), int16_t{0});
       sample_pos_ = stop;
       continue;
     }
@@ -254,7 +254,7 @@ void Speaker::RenderUntil(int64_t t_ns, std::vector<int16_t>* out) {
       level -= BlepResidual(since_fall, dt);
       // The cone follows the AC part only: a narrow mode 2 pulse is not a constant push.
       level -= 2.0 * duty_ - 1.0;
-      out->push_back(static_cast<int16_t>(std::lround(gain_ * kAmplitude * level)));
+      if (out != nullptr) out->push_back(static_cast<int16_t>(std::lround(gain_ * kAmplitude * level)));
       phase_ += dt;
       if (phase_ >= 1.0) phase_ -= 1.0;
     }

@@ -45,7 +45,8 @@ class Speaker : public Device {
   uint8_t ReadCounter2(int64_t t_ns);
 
   // Appends signed 16-bit mono samples from the end of the last render up to emulated time t_ns.
-  // Sample n stands for time n / sample_rate; times never go backwards.
+  // Sample n stands for time n / sample_rate; times never go backwards. Without `out` the
+  // speaker moves on just the same, and the samples are not kept.
   void RenderUntil(int64_t t_ns, std::vector<int16_t>* out);
 
   // Device

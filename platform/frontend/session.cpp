@@ -303,8 +303,13 @@ void Session::Retrace(Machine& m, int64_t machine_t_ns) {
 }
 
 void Session::RenderSound(Machine& m) {
+  // Rendered even without a sink, so the speaker's queue of changes stays short; without one
+  // no sample is kept (a silent program's zeros were a share of a headless run).
+  if (sound_sinks_.empty()) {
+    m.speaker.RenderUntil(m.now_ns(), nullptr);
+    return;
+  }
   sound_.clear();
-  // Rendered even without a sink, so the speaker's queue of changes stays short.
   m.speaker.RenderUntil(m.now_ns(), &sound_);
   if (sound_.empty()) return;
   for (const auto& sink : sound_sinks_) {

@@ -127,6 +127,30 @@ TEST(Speaker, ChangesAreHeardAtTheirOwnTime) {
   EXPECT_NEAR(static_cast<double>(s.rend() - last_sound), SampleIndex(302 * kMs), 2);
 }
 
+// Rendering without keeping the samples (no sink) moves the speaker on exactly as rendering
+// does: what it renders afterwards, mid-tone, mid-ramp or in silence, is the same sample for
+// sample as from a speaker that rendered all along.
+TEST(Speaker, RenderingWithoutKeepingMovesOnAsRendering) {
+  auto play = [](Speaker& speaker) {
+    Sound(speaker, kDivisor440, 20 * kMs);
+    Sound(speaker, 1356, 130 * kMs);
+    NoSound(speaker, 251 * kMs);
+    Sound(speaker, 23864, 300 * kMs);
+  };
+  for (const int64_t until_ns : {10 * kMs, 131 * kMs, 252 * kMs, 280 * kMs, 333 * kMs}) {
+    Speaker kept(kRate), discarded(kRate);
+    play(kept);
+    play(discarded);
+    std::vector<int16_t> all, after;
+    kept.RenderUntil(400 * kMs, &all);
+    for (int64_t t = 0; t < until_ns; t += 7 * kMs) discarded.RenderUntil(std::min(t + 7 * kMs, until_ns), nullptr);
+    discarded.RenderUntil(400 * kMs, &after);
+    ASSERT_EQ(after.size(), all.size() - SampleIndex(until_ns)) << until_ns;
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), all.begin() + static_cast<ptrdiff_t>(SampleIndex(until_ns))))
+        << "after discarding until " << until_ns / kMs << " ms";
+  }
+}
+
 TEST(Speaker, FrequencyChangeKeepsThePhase) {
   Speaker speaker(kRate);
   Sound(speaker, kDivisor440, 0);
