@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -53,25 +55,53 @@ bool SetUp() {
   return true;
 }
 
+namespace {
+// The cloud in order of z, for the depth band: one range of it, found by binary search. Made
+// again whenever CloudPoints differs from what it was made from (the program fills it once;
+// a test may move points); points whose z is not a number are in no band and left out.
+struct CloudByDepth {
+  std::array<vectors::RealVector3, kPoints + 1> made_from;
+  std::array<Real, kPoints> z;          // ascending
+  std::array<int16_t, kPoints> point;   // the point of each
+  int count = 0;
+  bool made = false;
+};
+CloudByDepth g_by_depth;
+
+const CloudByDepth& ByDepth() {
+  CloudByDepth& c = g_by_depth;
+  if (c.made && std::memcmp(c.made_from.data(), CloudPoints.data(), sizeof CloudPoints) == 0) return c;
+  c.made_from = CloudPoints;
+  c.count = 0;
+  for (int n = 1; n <= kPoints; ++n)
+    if (!std::isnan(CloudPoints[n].z)) c.point[c.count++] = static_cast<int16_t>(n);
+  std::sort(c.point.begin(), c.point.begin() + c.count,
+            [](int16_t a, int16_t b) { return CloudPoints[a].z < CloudPoints[b].z; });
+  for (int k = 0; k < c.count; ++k) c.z[k] = CloudPoints[c.point[k]].z;
+  c.made = true;
+  return c;
+}
+}  // namespace
+
 void ProjectCloud() {
   const Real z = flight::Position.z;
   const Real nearest_t = flight::EyeDistance / CloudSize / 2;
-  // Only the depth band along z is tested before projecting, not x or y. The points in it are
-  // gathered first, in their order, without a branch per point: which pass is as random as the
-  // cloud.
+  std::fill(SpotDepth.begin() + 1, SpotDepth.end(), -1);
+  // Only the depth band along z is tested before projecting, not x or y: the points with
+  // low < z < high, taken in order of z (the order of the points matters only for drawing).
   const Real low = z - 2 * CloudSize, high = z + 2 * CloudSize;
-  std::array<int16_t, kPoints> in_band;
-  int band_count = 0;
-  for (int n = 1; n <= kPoints; ++n) {
-    SpotDepth[n] = -1;
-    in_band[band_count] = static_cast<int16_t>(n);
-    band_count += static_cast<int>(low < CloudPoints[n].z) & static_cast<int>(CloudPoints[n].z < high);
-  }
+  const CloudByDepth& by_depth = ByDepth();
+  const Real* const zs = by_depth.z.data();
+  const int first = static_cast<int>(std::upper_bound(zs, zs + by_depth.count, low) - zs);
+  const int end = static_cast<int>(std::lower_bound(zs, zs + by_depth.count, high) - zs);
+  const int band_count = std::max(end - first, 0);
+  const int16_t* const band = by_depth.point.data() + first;
   std::array<flight::Projected, kPoints> seen;
   flight::Projection().ToWindowEach(
-      band_count, [&in_band](int k) -> const vectors::RealVector3& { return CloudPoints[in_band[k]]; },
+      band_count, [band](int k) -> const vectors::RealVector3& { return CloudPoints[band[k]]; },
       flight::EyeDistance, seen.data());
-  g_drawn_count = 0;
+  // The points given a depth, marked by number so that they are listed in their order.
+  std::array<uint64_t, (kPoints + 1 + 63) / 64> drawn{};
   for (int k = 0; k < band_count; ++k) {
     const flight::Projected& w = seen[k];
     // On the window, so well within the projection's off-screen bound: its answer is that of
@@ -79,11 +109,16 @@ void ProjectCloud() {
     if (!(w.visible && w.u >= 0 && w.u <= 1 && w.v >= 0 && w.v <= 1)) continue;
     if (!w.ahead) continue;
     if (!(w.t > nearest_t && w.t < 10)) continue;
-    const int n = in_band[k];
+    const int n = band[k];
     SpotX[n] = w.u * flight::kScreenColumns;
     SpotY[n] = w.v * flight::kScreenRows;
     SpotDepth[n] = w.scaled;  // EyeDistance / t
-    g_drawn[g_drawn_count++] = static_cast<int16_t>(n);
+    drawn[n / 64] |= uint64_t{1} << (n % 64);
+  }
+  g_drawn_count = 0;
+  for (size_t word = 0; word < drawn.size(); ++word) {
+    for (uint64_t bits = drawn[word]; bits != 0; bits &= bits - 1)
+      g_drawn[g_drawn_count++] = static_cast<int16_t>(64 * word + static_cast<size_t>(std::countr_zero(bits)));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -151,6 +152,47 @@ TEST_F(CloudTest, ProjectionKeepsPointsOnTheWindowInTheDepthBand) {
   cloud::CloudPoints[1] = Through(0.5, 0.5, 3);
   cloud::ProjectCloud();
   EXPECT_NEAR(cloud::SpotDepth[1], 30, 1e-9);
+}
+
+// The projection against the plain one point by point (the band, ToWindow, IsAhead, the
+// depth limits) for clouds moved between frames: points on the band's edges, sharing a z, with
+// a z of -0 or not a number, and cameras flown along and across the cloud.
+TEST_F(CloudTest, ProjectionGivesEachPointThePlainVerdictAndBits) {
+  ASSERT_TRUE(cloud::SetUp());
+  std::mt19937 gen(11);
+  auto real = [&gen](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); };
+  int drawn = 0;
+  for (int round = 0; round < 60; ++round) {
+    flight::Position = {real(-20, 20), real(-20, 20), real(-100, 1100)};
+    flight::Direction = {real(-0.3, 0.3), real(-0.3, 0.3), round % 5 == 0 ? -1.0 : 1.0};
+    flight::SetupCamera();
+    flight::PlaceViewWindow();
+    const double z = flight::Position.z;
+    if (round % 3 == 0) {  // the cloud moved: some points on the band's edges, some alike
+      for (int n = 1; n <= cloud::kPoints; n += 7) {
+        const double choices[] = {z - 200, z + 200, z, std::nan(""), -0.0, cloud::CloudPoints[1].z};
+        cloud::CloudPoints[n].z = choices[static_cast<size_t>(n) % std::size(choices)];
+      }
+    }
+    cloud::ProjectCloud();
+    for (int n = 1; n <= cloud::kPoints; ++n) {
+      const RealVector3& p = cloud::CloudPoints[n];
+      flight::WindowPoint w;
+      const bool seen = z - 200 < p.z && p.z < z + 200 && flight::ProjectToWindow(p, w) && w.u >= 0 && w.u <= 1 &&
+                        w.v >= 0 && w.v <= 1 && flight::IsAhead(w.q) && w.t > 0.05 && w.t < 10;
+      ASSERT_EQ(cloud::SpotDepth[n] >= 0, seen) << round << " " << n;
+      if (!seen) {
+        ASSERT_EQ(cloud::SpotDepth[n], -1) << round << " " << n;
+        continue;
+      }
+      ++drawn;
+      const double x = w.u * 319, y = w.v * 199, depth = flight::EyeDistance / w.t;
+      ASSERT_EQ(std::memcmp(&cloud::SpotX[n], &x, sizeof x), 0) << round << " " << n;
+      ASSERT_EQ(std::memcmp(&cloud::SpotY[n], &y, sizeof y), 0) << round << " " << n;
+      ASSERT_EQ(std::memcmp(&cloud::SpotDepth[n], &depth, sizeof depth), 0) << round << " " << n;
+    }
+  }
+  EXPECT_GT(drawn, 2000);
 }
 
 // Spots as plainly written: the light of every pixel worked out and added. The program skips
