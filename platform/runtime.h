@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace rt {
 
@@ -42,6 +45,16 @@ inline int32_t Trunc(long double x) {
   if (!(x > -2147483649.0L && x < 2147483648.0L)) RunError(207);
   return detail::ToInt32(detail::TruncL(x));
 }
+// Round and Trunc of a Real as the SSE unit converts it (its default rounding is the FPU's:
+// nearest, halves to even), without the round trip through the FPU; out of the range where the
+// conversion is plain, Round's and Trunc's own, with their run-time error.
+inline int32_t RoundReal(Real v) {
+#if defined(__SSE2__)
+  if (std::fabs(v) < 0x1p30) return _mm_cvtsd_si32(_mm_set_sd(v));
+#endif
+  return Round(v);
+}
+inline int32_t TruncReal(Real v) { return std::fabs(v) < 0x1p30 ? static_cast<int32_t>(v) : Trunc(v); }
 // x - Trunc(x), keeping the sign of x.
 template <typename T>
 T Frac(T x) {

@@ -12,9 +12,6 @@
 #include "modules/vectors/vectors.h"
 #include "platform/runtime.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace flight {
 
@@ -69,16 +66,6 @@ struct WindowPoint {
 constexpr Real kScreenColumns = 319;
 constexpr Real kScreenRows = 199;
 
-// rt::Round and rt::Trunc of a Real as the SSE unit converts it (its default rounding is the
-// FPU's: nearest, halves to even), without the round trip through the FPU; out of the range
-// where the conversion is plain, rt's own, with its run-time error.
-inline int32_t RoundReal(Real v) {
-#if defined(__SSE2__)
-  if (std::fabs(v) < 0x1p30) return _mm_cvtsd_si32(_mm_set_sd(v));
-#endif
-  return rt::Round(v);
-}
-inline int32_t TruncReal(Real v) { return std::fabs(v) < 0x1p30 ? static_cast<int32_t>(v) : rt::Trunc(v); }
 
 // What Projection::ToWindowEach gives for one point.
 struct Projected {

@@ -127,7 +127,7 @@ void AddLight(int16_t x, int16_t y, Real b) {
   if (b < 0) b = 0;
   uint8_t c = 63;
   if (b <= 63) {
-    c = static_cast<uint8_t>(vga::GetPixel(ux, uy) + flight::RoundReal(b));
+    c = static_cast<uint8_t>(vga::GetPixel(ux, uy) + rt::RoundReal(b));
     if (c > 63) c = 63;
   }
   vga::PutPixel(ux, uy, c);
@@ -147,12 +147,12 @@ Real DarkFrom(Real k) {
 void DrawSpot(Real x, Real y, Real depth) {
   const Real s = CloudSize / depth;
   if (s < 2) {  // a distant point: one pixel
-    AddLight(static_cast<int16_t>(flight::RoundReal(x)), static_cast<int16_t>(flight::RoundReal(y)),
-             63 - flight::RoundReal(depth * 20 / CloudSize));
+    AddLight(static_cast<int16_t>(rt::RoundReal(x)), static_cast<int16_t>(rt::RoundReal(y)),
+             63 - rt::RoundReal(depth * 20 / CloudSize));
     return;
   }
-  const int32_t top = flight::RoundReal(y - s / 2), bottom = flight::RoundReal(y + s / 2);
-  const int32_t left = flight::RoundReal(x - s / 2), right = flight::RoundReal(x + s / 2);
+  const int32_t top = rt::RoundReal(y - s / 2), bottom = rt::RoundReal(y + s / 2);
+  const int32_t left = rt::RoundReal(x - s / 2), right = rt::RoundReal(x + s / 2);
   const Real k = s * 30;
   const Real dark_from = DarkFrom(k);
   for (int32_t j = top; j <= bottom; ++j) {
@@ -190,8 +190,8 @@ void DrawSpots() {
         DrawSpot(SpotX[n], SpotY[n], SpotDepth[n]);
         continue;
       }
-      AddLight(static_cast<int16_t>(flight::RoundReal(SpotX[n])), static_cast<int16_t>(flight::RoundReal(SpotY[n])),
-               63 - flight::RoundReal(lights[k / 2][k % 2]));
+      AddLight(static_cast<int16_t>(rt::RoundReal(SpotX[n])), static_cast<int16_t>(rt::RoundReal(SpotY[n])),
+               63 - rt::RoundReal(lights[k / 2][k % 2]));
     }
   }
 }

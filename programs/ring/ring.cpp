@@ -64,11 +64,11 @@ void ProjectRing() {
     }
     const flight::Projected& w = seen[n];
     if (w.visible && w.ahead && w.t < 1) {
-      ScreenX[n] = static_cast<int16_t>(flight::RoundReal(w.u * flight::kScreenColumns));
-      ScreenY[n] = static_cast<int16_t>(flight::RoundReal(w.v * flight::kScreenRows));
+      ScreenX[n] = static_cast<int16_t>(rt::RoundReal(w.u * flight::kScreenColumns));
+      ScreenY[n] = static_cast<int16_t>(rt::RoundReal(w.v * flight::kScreenRows));
       // 63 just beyond the window, one step darker per 10 units of depth (w.scaled is 1 / t);
       // the low 8 bits.
-      Shade[n] = static_cast<uint8_t>(63 - flight::TruncReal((w.scaled - 1) * 2));
+      Shade[n] = static_cast<uint8_t>(63 - rt::TruncReal((w.scaled - 1) * 2));
     } else {
       ScreenX[n] = ScreenY[n] = kNotDrawable;
     }

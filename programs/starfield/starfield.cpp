@@ -115,19 +115,9 @@ STARFIELD_LANES_INLINE auto SurelyOffWindow(DetEstimate::Value<V> num, DetEstima
   return moderate & (opposite | (num_low > den_high * (1 + 0x1p-40)));
 }
 
-// Nearest integer, halves to even, as rt::Round gives it for a double: the SSE unit's
-// conversion in its default rounding gives the same where the value lies well inside the
-// 32-bit range, without the FPU's round trip.
-inline int32_t RoundReal(Real v) {
-#if defined(__SSE2__)
-  if (std::fabs(v) < 0x1p30) return _mm_cvtsd_si32(_mm_set_sd(v));
-#endif
-  return rt::Round(v);
-}
-
 // Light b (not negative) as what it adds to a colour held at 255: above 255 the colour becomes
 // 255 whatever it was, otherwise it gains nearest(b).
-inline uint8_t LightOf(Real b) { return b > 255 ? 255 : static_cast<uint8_t>(RoundReal(b)); }
+inline uint8_t LightOf(Real b) { return b > 255 ? 255 : static_cast<uint8_t>(rt::RoundReal(b)); }
 
 // The pixels of the stars drawn so far and the light each gains, on their way to the screen a
 // run at a time: a GetPixel and a PutPixel each, the same accesses in the same order. Light does
@@ -437,11 +427,11 @@ void ProjectStars() {
 namespace {
 // A distant star (size below 2): one pixel.
 void DrawDistantInto(LightRun& run, Real x, Real y, Real depth) {
-  const int32_t base = 255 - RoundReal(depth * 300 / 1000);
+  const int32_t base = 255 - rt::RoundReal(depth * 300 / 1000);
   Real b = static_cast<Real>(base * SubStep) / SubSteps;
   if (b < 0) b = 0;
   if (b < 5 && SubStep == SubSteps) b = 25;  // every star shows at least faintly in the end
-  run.Add(RoundReal(x), RoundReal(y), LightOf(b));
+  run.Add(rt::RoundReal(x), rt::RoundReal(y), LightOf(b));
 }
 
 void DrawStarInto(LightRun& run, Real x, Real y, Real s, Real depth) {

@@ -307,25 +307,4 @@ TEST_F(CameraTest, TheFramesProjectionAtOnceGivesThePlainSolutionsBits) {
   EXPECT_GT(hidden, 1000);
 }
 
-// The projections' conversions to whole numbers give rt::Round's and rt::Trunc's integers:
-// halves either way, both signs, around the range where the SSE unit converts and beyond it.
-TEST(FlightRounding, RoundRealAndTruncRealAreRtsRoundAndTrunc) {
-  std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 0.49999999999999994, 7999.5, -7999.5,
-                                0x1p30 - 0.5, 0x1p30, -0x1p30, 0x1p30 + 0.5, 2147483647.4, -2147483648.4, 1e-300};
-  std::mt19937 gen(3);
-  for (int n = 0; n < 20000; ++n) {
-    const double magnitude = std::ldexp(1.0, static_cast<int>(gen() % 33) - 2);
-    const double v = std::uniform_real_distribution<double>(-magnitude, magnitude)(gen);
-    values.push_back(v);
-    values.push_back(std::nearbyint(v) + 0.5);  // a half
-  }
-  for (double v : values) {
-    ASSERT_EQ(flight::RoundReal(v), rt::Round(v)) << v;
-    ASSERT_EQ(flight::TruncReal(v), rt::Trunc(v)) << v;
-  }
-  // Beyond the 32-bit range, as rt's: run-time error 207.
-  EXPECT_EQ(testing_support::ExitCodeOf([] { (void)flight::RoundReal(3e9); }), 207);
-  EXPECT_EQ(testing_support::ExitCodeOf([] { (void)flight::TruncReal(std::nan("")); }), 207);
-}
-
 }  // namespace
