@@ -54,7 +54,7 @@ Real Det(const Column& a, const Column& b, const Column& c, Ext bc, Ext ac, Ext 
 // the bits it would get alone. Two lanes are an SSE2 register, four an AVX2 one; the helpers
 // are inlined into the function of each width, so no vector crosses a call.
 #define STARFIELD_LANES_INLINE [[gnu::always_inline]] inline
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__GNUC__)  // GCC and Clang alike
 #pragma GCC diagnostic ignored "-Wpsabi"  // the four-lane helpers are never called as functions
 #endif
 template <int kLanes>
