@@ -5,40 +5,18 @@
 // before; wirecube (640 x 480, planar) comes with the groups its lines changed marked.
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-
-#include <cstring>
-#include <memory>
 #include <vector>
 
 #include "bench/quiet.h"
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
-#include "platform/frontend/canvas_presenter.h"
+#include "platform/frontend/memory_canvas.h"
 #include "platform/machine.h"
 #include "platform/settings.h"
 #include "programs/starburst/starburst.h"
 #include "programs/wirecube/wirecube.h"
 
 namespace {
-
-class MemoryTarget final : public pc::frontend::CanvasTarget {
- public:
-  MemoryTarget(int w, int h, const SDL_PixelFormat* format)
-      : w_(w), h_(h), format_(format), pixels_(static_cast<size_t>(w) * h * 4) {}
-  bool Get(pc::frontend::Canvas* canvas) override {
-    *canvas = pc::frontend::Canvas{pixels_.data(), 4 * w_, w_, h_, format_, nullptr, fresh_};
-    fresh_ = false;
-    return true;
-  }
-  void Send(const pc::frontend::Canvas&, const SDL_Rect*) override {}
-
- private:
-  int w_, h_;
-  const SDL_PixelFormat* format_;
-  std::vector<uint8_t> pixels_;
-  bool fresh_ = true;
-};
 
 std::vector<pc::Frame> Pictures(pc::Machine& m, void (*frame)(), int count) {
   std::vector<pc::Frame> pictures;
@@ -50,15 +28,13 @@ std::vector<pc::Frame> Pictures(pc::Machine& m, void (*frame)(), int count) {
 }
 
 void Present(benchmark::State& state, const std::vector<pc::Frame>& pictures, int w, int h) {
-  SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
-  auto presenter = pc::frontend::MakeCanvasPresenter(std::make_unique<MemoryTarget>(w, h, format), true);
-  presenter->Show(pictures.back());
+  pc::frontend::MemoryCanvas canvas(w, h);
+  canvas.Show(pictures.back());
   size_t i = 0;
   for (auto _ : state) {
-    presenter->Show(pictures[i]);
+    canvas.Show(pictures[i]);
     i = (i + 1) % pictures.size();
   }
-  SDL_FreeFormat(format);
 }
 
 void BM_PresentStarburst(benchmark::State& state) {
@@ -78,13 +54,11 @@ void BM_StarburstFrameShown(benchmark::State& state) {
   keys::StartUp(keys::Variant::kSilent);
   vga::StartUp(vga::kWriteBankClearTo640);
   starburst::SetUp();
-  SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
-  auto presenter = pc::frontend::MakeCanvasPresenter(std::make_unique<MemoryTarget>(640, 480, format), true);
+  pc::frontend::MemoryCanvas canvas(640, 480);
   for (auto _ : state) {
     starburst::Frame();
-    presenter->Show(m.Screen());
+    canvas.Show(m.Screen());
   }
-  SDL_FreeFormat(format);
 }
 BENCHMARK(BM_StarburstFrameShown)->Unit(benchmark::kMicrosecond)->Iterations(400);
 

@@ -9,6 +9,7 @@ add_library(sdl_frontend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/help_overlay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texture_presenter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/canvas_presenter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/memory_canvas.cpp
   ${CMAKE_CURRENT_LIST_DIR}/surface_presenter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/keymap_sdl.cpp)
 set_target_properties(sdl_frontend PROPERTIES POSITION_INDEPENDENT_CODE ON)
