@@ -24,11 +24,26 @@ int64_t Clock::host_ns() const {
 }
 
 void Clock::SetPace(int numerator, int denominator) {
-  if (mode_ != Mode::kReal || numerator <= 0 || denominator <= 0) return;
-  host_base_ns_ = host_ns();
-  host_since_ns_ = MonotonicNs();
+  if ((mode_ != Mode::kReal && !stepping_) || numerator <= 0 || denominator <= 0) return;
+  if (!stepping_) {  // a step's end sets them
+    host_base_ns_ = host_ns();
+    host_since_ns_ = MonotonicNs();
+  }
   pace_num_ = numerator;
   pace_den_ = denominator;
+}
+
+void Clock::SetStepping(bool stepping) {
+  if (stepping == stepping_ || (stepping && mode_ != Mode::kReal)) return;
+  stepping_ = stepping;
+  if (stepping) {
+    mode_ = Mode::kVirtual;
+    return;
+  }
+  mode_ = Mode::kReal;
+  host_base_ns_ = now_ns_;
+  host_since_ns_ = MonotonicNs();
+  lag_ns_ = 0;
 }
 
 void Clock::Update() {

@@ -52,6 +52,13 @@ class Clock {
   // Real mode: host time that passed while the machine was held (paused) does not count, for
   // emulated time nor for the sleeps that pace it by the host clock.
   void Hold(int64_t host_delta_ns) { host_base_ns_ -= host_delta_ns; }
+  // Real mode: while stepping the host's time does not count and the clock goes on as virtual
+  // time does (a fixed cost a poll, jumps over waits), so that a step from a pause is the
+  // machine's own time to the next retrace however long the host takes over it: a slow or busy
+  // host would otherwise let the program miss that retrace. Afterwards real time goes on from
+  // where the step left it.
+  void SetStepping(bool stepping);
+  bool stepping() const { return stepping_; }
 
   // Real mode: emulated time runs at numerator / denominator times the host's from now on (slow
   // motion below 1); host_ns() counts in emulated nanoseconds, going on from where it stands.
@@ -73,6 +80,7 @@ class Clock {
   int64_t host_base_ns_ = 0;
   int64_t host_since_ns_ = 0;
   int pace_num_ = 1, pace_den_ = 1;
+  bool stepping_ = false;  // real mode running as virtual (mode_ says virtual meanwhile)
 };
 
 }  // namespace pc

@@ -250,13 +250,14 @@ void Session::HoldWhilePaused(Machine& m) {
   if (!announced_pause_) std::fprintf(stderr, "%s: paused; Pause resumes, Ctrl+F7 steps one retrace\n", program_.c_str());
   announced_pause_ = true;
   if (inspector_) inspector_->Refresh();  // the machine as it stands at this retrace
-  while (paused_ && !step_ && !quit_ && !interrupted) window_->Wait(*this, false, 100'000'000);
+  while (paused_ && !step_ && !quit_ && !interrupted) window_->Wait(*this, false, kPausedWaitNs);
   m.clock.Hold(m.clock.host_ns() - start);
   last_pump_ns_ = m.clock.host_ns();
   if (step_) {
     // On to the next retrace, which pauses again (Retrace).
     step_ = false;
     stepping_ = true;
+    m.clock.SetStepping(true);
     return;
   }
   paused_ = false;
@@ -291,9 +292,10 @@ void Session::Retrace(Machine& m, int64_t machine_t_ns) {
     if (sink->wanted()) sink->Present(frame, t_ns, &errors_);
   if (window_gif_ && window_gif_->recording()) UpdateStatus(t_ns);  // its length so far
   if (stepping_) {
-    // A step ends at the retrace it went to: held here, before a retrace due after it (real time
-    // may have two due at once) is presented.
+    // A step ends at the retrace it went to: held here, and real time goes on from it when the
+    // pause ends.
     stepping_ = false;
+    m.clock.SetStepping(false);
     HoldWhilePaused(m);
   }
   if (!errors_.empty()) {
@@ -341,6 +343,7 @@ bool Session::Sleep(Machine& m, int64_t deadline_ns) {
       last_pump_ns_ = m.clock.host_ns();
       if (paused_) HoldWhilePaused(m);
       if (woke || quit_ || interrupted) return true;
+      if (m.clock.stepping()) return false;  // a step begun: the machine's own time jumps
       continue;
     }
     timespec ts{static_cast<time_t>(remaining / kNsPerSecond), static_cast<long>(remaining % kNsPerSecond)};

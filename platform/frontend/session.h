@@ -21,6 +21,9 @@ namespace pc::frontend {
 
 class Session : public Host, private InputSink {
  public:
+  // Paused, the session waits on the window in slices this long (its events end them early).
+  static constexpr int64_t kPausedWaitNs = 100'000'000;
+
   Session(const Options& options, std::string program, std::vector<ScriptEvent> script,
           std::unique_ptr<Window> window);
   ~Session() override;
