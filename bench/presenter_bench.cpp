@@ -27,6 +27,12 @@ std::vector<pc::Frame> Pictures(pc::Machine& m, void (*frame)(), int count) {
   return pictures;
 }
 
+void StartStarburst() {
+  keys::StartUp(keys::Variant::kSilent);
+  vga::StartUp(vga::kWriteBankClearTo640);
+  starburst::SetUp();
+}
+
 void Present(benchmark::State& state, const std::vector<pc::Frame>& pictures, int w, int h) {
   pc::frontend::MemoryCanvas canvas(w, h);
   canvas.Show(pictures.back());
@@ -39,9 +45,7 @@ void Present(benchmark::State& state, const std::vector<pc::Frame>& pictures, in
 
 void BM_PresentStarburst(benchmark::State& state) {
   pc::Machine m(bench::Quiet());
-  keys::StartUp(keys::Variant::kSilent);
-  vga::StartUp(vga::kWriteBankClearTo640);
-  starburst::SetUp();
+  StartStarburst();
   Present(state, Pictures(m, starburst::Frame, 12), 640, 480);
 }
 BENCHMARK(BM_PresentStarburst)->Unit(benchmark::kMicrosecond);
@@ -51,9 +55,7 @@ BENCHMARK(BM_PresentStarburst)->Unit(benchmark::kMicrosecond);
 // so that instruction counts (callgrind) compare from build to build.
 void BM_StarburstFrameShown(benchmark::State& state) {
   pc::Machine m(bench::Quiet());
-  keys::StartUp(keys::Variant::kSilent);
-  vga::StartUp(vga::kWriteBankClearTo640);
-  starburst::SetUp();
+  StartStarburst();
   pc::frontend::MemoryCanvas canvas(640, 480);
   for (auto _ : state) {
     starburst::Frame();

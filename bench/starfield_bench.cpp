@@ -34,12 +34,18 @@ void BM_StarfieldRecordWholeFlight(benchmark::State& state) {
 }
 BENCHMARK(BM_StarfieldRecordWholeFlight)->Unit(benchmark::kMillisecond);
 
-// One exposure of the flight's middle: the projection of 3500 stars, and the drawing of what it
-// projected, each alone.
-void BM_StarfieldProjectExposure(benchmark::State& state) {
+// The flight set up at its middle, z = 1000.
+std::unique_ptr<pc::Machine> StartExposure() {
   auto m = StartFlight();
   starfield::Position.z = 1000;
   starfield::PlaceViewWindow();
+  return m;
+}
+
+// One exposure of the flight's middle: the projection of 3500 stars, and the drawing of what it
+// projected, each alone.
+void BM_StarfieldProjectExposure(benchmark::State& state) {
+  auto m = StartExposure();
   for (auto _ : state) {
     starfield::ProjectStars();
     benchmark::DoNotOptimize(starfield::ProjectedCount);
@@ -48,9 +54,7 @@ void BM_StarfieldProjectExposure(benchmark::State& state) {
 BENCHMARK(BM_StarfieldProjectExposure)->Unit(benchmark::kMicrosecond);
 
 void BM_StarfieldDrawExposure(benchmark::State& state) {
-  auto m = StartFlight();
-  starfield::Position.z = 1000;
-  starfield::PlaceViewWindow();
+  auto m = StartExposure();
   starfield::ProjectStars();
   starfield::SubStep = 1;  // dim light, so that the screen takes many exposures to fill
   for (auto _ : state) starfield::DrawProjected();

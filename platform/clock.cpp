@@ -18,13 +18,13 @@ Clock::Clock(Mode mode) : mode_(mode) {
 }
 
 int64_t Clock::host_ns() const {
-  if (mode_ != Mode::kReal) return now_ns_;
+  if (is_virtual()) return now_ns_;
   const int64_t passed = MonotonicNs() - host_since_ns_;
   return host_base_ns_ + (pace_num_ == pace_den_ ? passed : passed * pace_num_ / pace_den_);
 }
 
 void Clock::SetPace(int numerator, int denominator) {
-  if ((mode_ != Mode::kReal && !stepping_) || numerator <= 0 || denominator <= 0) return;
+  if (mode_ != Mode::kReal || numerator <= 0 || denominator <= 0) return;
   if (!stepping_) {  // a step's end sets them
     host_base_ns_ = host_ns();
     host_since_ns_ = MonotonicNs();
@@ -34,26 +34,22 @@ void Clock::SetPace(int numerator, int denominator) {
 }
 
 void Clock::SetStepping(bool stepping) {
-  if (stepping == stepping_ || (stepping && mode_ != Mode::kReal)) return;
+  if (stepping == stepping_) return;
   stepping_ = stepping;
-  if (stepping) {
-    mode_ = Mode::kVirtual;
-    return;
-  }
-  mode_ = Mode::kReal;
+  if (stepping || mode_ != Mode::kReal) return;
   host_base_ns_ = now_ns_;
   host_since_ns_ = MonotonicNs();
   lag_ns_ = 0;
 }
 
 void Clock::Update() {
-  if (mode_ != Mode::kReal) return;
+  if (is_virtual()) return;
   host_at_update_ns_ = host_ns();
   now_ns_ = std::max(now_ns_, host_at_update_ns_ - lag_ns_);
 }
 
 void Clock::Advance(int64_t delta_ns) {
-  if (mode_ == Mode::kVirtual) {
+  if (is_virtual()) {
     now_ns_ += delta_ns;
   } else {
     Update();
@@ -63,7 +59,7 @@ void Clock::Advance(int64_t delta_ns) {
 void Clock::JumpTo(int64_t t_ns) {
   if (t_ns <= now_ns_) return;
   now_ns_ = t_ns;
-  if (mode_ == Mode::kReal) lag_ns_ = std::max<int64_t>(0, host_ns() - now_ns_);
+  if (!is_virtual()) lag_ns_ = std::max<int64_t>(0, host_ns() - now_ns_);
 }
 
 }  // namespace pc

@@ -34,7 +34,8 @@ class Clock {
   explicit Clock(Mode mode);
 
   Mode mode() const { return mode_; }
-  bool is_virtual() const { return mode_ == Mode::kVirtual; }
+  // Virtual mode, or real mode while stepping: time goes on only as the machine says.
+  bool is_virtual() const { return mode_ == Mode::kVirtual || stepping_; }
 
   int64_t now_ns() const { return now_ns_; }
   // Host time since the start of the run, in ns (real mode; equals now_ns in virtual mode).
@@ -44,7 +45,7 @@ class Clock {
   void Update();
   // The host time that the last Update read (real mode; now_ns in virtual mode): for what only
   // needs to know roughly how long ago something was, at no further read of the clock.
-  int64_t host_ns_at_update() const { return mode_ == Mode::kReal ? host_at_update_ns_ : now_ns_; }
+  int64_t host_ns_at_update() const { return is_virtual() ? now_ns_ : host_at_update_ns_; }
   // Virtual mode: move forward by delta. Real mode: only catch up with the host.
   void Advance(int64_t delta_ns);
   // Set the emulated time to t (never backwards). Used for virtual jumps and after real sleeps.
@@ -52,11 +53,11 @@ class Clock {
   // Real mode: host time that passed while the machine was held (paused) does not count, for
   // emulated time nor for the sleeps that pace it by the host clock.
   void Hold(int64_t host_delta_ns) { host_base_ns_ -= host_delta_ns; }
-  // Real mode: while stepping the host's time does not count and the clock goes on as virtual
-  // time does (a fixed cost a poll, jumps over waits), so that a step from a pause is the
-  // machine's own time to the next retrace however long the host takes over it: a slow or busy
-  // host would otherwise let the program miss that retrace. Afterwards real time goes on from
-  // where the step left it.
+  // A step from a pause to the next retrace. In real mode the host's time does not count
+  // meanwhile and the clock goes on as virtual time does (a fixed cost a poll, jumps over
+  // waits), so that the step is the machine's own time however long the host takes over it: a
+  // slow or busy host would otherwise let the program miss that retrace. Afterwards real time
+  // goes on from where the step left it.
   void SetStepping(bool stepping);
   bool stepping() const { return stepping_; }
 
@@ -71,7 +72,7 @@ class Clock {
   }
 
  private:
-  Mode mode_;
+  const Mode mode_;
   int64_t now_ns_ = 0;
   int64_t lag_ns_ = 0;       // real mode: host time minus emulated time
   int64_t host_at_update_ns_ = 0;
@@ -80,7 +81,7 @@ class Clock {
   int64_t host_base_ns_ = 0;
   int64_t host_since_ns_ = 0;
   int pace_num_ = 1, pace_den_ = 1;
-  bool stepping_ = false;  // real mode running as virtual (mode_ says virtual meanwhile)
+  bool stepping_ = false;
 };
 
 }  // namespace pc

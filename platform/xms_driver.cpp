@@ -33,8 +33,9 @@ bool XmsDriver::InUse(uint16_t handle) const {
   return handle != 0 && handle <= kHandles && handles_[handle].used;
 }
 
-template <>
-void* ZeroedPages<uint8_t>::AllocateZeroed(size_t bytes) {
+namespace detail {
+
+void* AllocateZeroed(size_t bytes) {
   if (bytes == 0) return nullptr;
 #if defined(__linux__)
   // Fresh pages of the system are zero; megabytes of them in large pages fault in a few steps.
@@ -51,8 +52,7 @@ void* ZeroedPages<uint8_t>::AllocateZeroed(size_t bytes) {
 #endif
 }
 
-template <>
-void ZeroedPages<uint8_t>::FreeZeroed(void* p, size_t bytes) {
+void FreeZeroed(void* p, size_t bytes) {
   if (p == nullptr) return;
 #if defined(__linux__)
   munmap(p, bytes);
@@ -60,6 +60,8 @@ void ZeroedPages<uint8_t>::FreeZeroed(void* p, size_t bytes) {
   std::free(p);
 #endif
 }
+
+}  // namespace detail
 
 const XmsDriver::Bytes* XmsDriver::Block(uint16_t handle) const {
   return InUse(handle) ? &handles_[handle].bytes : nullptr;

@@ -45,6 +45,12 @@ enum Error : uint8_t {
 };
 }  // namespace xms
 
+namespace detail {
+// Bytes fresh from the system, all zero, and their return.
+void* AllocateZeroed(size_t bytes);
+void FreeZeroed(void* p, size_t bytes);
+}  // namespace detail
+
 // Storage that arrives zeroed from the system, its elements left as they come: a block of
 // extended memory reads as zeros without a byte written, and only the pages a program writes
 // are ever touched (in large pages where the system offers them).
@@ -54,8 +60,8 @@ struct ZeroedPages {
   ZeroedPages() = default;
   template <typename U>
   ZeroedPages(const ZeroedPages<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(AllocateZeroed(n * sizeof(T))); }
-  void deallocate(T* p, size_t n) { FreeZeroed(p, n * sizeof(T)); }
+  T* allocate(size_t n) { return static_cast<T*>(detail::AllocateZeroed(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) { detail::FreeZeroed(p, n * sizeof(T)); }
   template <typename U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;  // default-initialised: the zero stays
@@ -68,8 +74,6 @@ struct ZeroedPages {
   bool operator==(const ZeroedPages<U>&) const {
     return true;
   }
-  static void* AllocateZeroed(size_t bytes);
-  static void FreeZeroed(void* p, size_t bytes);
 };
 
 class XmsDriver : public Device {

@@ -12,7 +12,6 @@
 #include "modules/vectors/vectors.h"
 #include "platform/runtime.h"
 
-
 namespace flight {
 
 // The steering, as both programs' help gives it.
@@ -65,7 +64,6 @@ struct WindowPoint {
 // Screen positions are u * kScreenColumns and v * kScreenRows.
 constexpr Real kScreenColumns = 319;
 constexpr Real kScreenRows = 199;
-
 
 // What Projection::ToWindowEach gives for one point.
 struct Projected {

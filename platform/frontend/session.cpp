@@ -244,7 +244,7 @@ void Session::Poll(Machine& m) {
 }
 
 void Session::HoldWhilePaused(Machine& m) {
-  if (!paused_ || !window_ || stepping_) return;
+  if (!paused_ || !window_ || m.clock.stepping()) return;
   const int64_t start = m.clock.host_ns();
   UpdateStatus(m.now_ns());
   if (!announced_pause_) std::fprintf(stderr, "%s: paused; Pause resumes, Ctrl+F7 steps one retrace\n", program_.c_str());
@@ -256,7 +256,6 @@ void Session::HoldWhilePaused(Machine& m) {
   if (step_) {
     // On to the next retrace, which pauses again (Retrace).
     step_ = false;
-    stepping_ = true;
     m.clock.SetStepping(true);
     return;
   }
@@ -291,10 +290,9 @@ void Session::Retrace(Machine& m, int64_t machine_t_ns) {
   for (const auto& sink : frame_sinks_)
     if (sink->wanted()) sink->Present(frame, t_ns, &errors_);
   if (window_gif_ && window_gif_->recording()) UpdateStatus(t_ns);  // its length so far
-  if (stepping_) {
+  if (m.clock.stepping()) {
     // A step ends at the retrace it went to: held here, and real time goes on from it when the
     // pause ends.
-    stepping_ = false;
     m.clock.SetStepping(false);
     HoldWhilePaused(m);
   }

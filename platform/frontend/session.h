@@ -109,7 +109,6 @@ class Session : public Host, private InputSink {
   bool paused_ = false;
   bool announced_pause_ = false;  // said on standard error once a pause
   bool step_ = false;      // paused: one retrace on is asked for
-  bool stepping_ = false;  // running to that retrace, to pause again there
   int pace_ = kRealTimePace;
 };
 

@@ -170,8 +170,8 @@ void Vga::ScanoutPlanar(Frame* frame, bool held) {
         std::memcpy(&was, out + static_cast<size_t>(b) * 8, 8);
         if (e != was) {
           std::memcpy(out + static_cast<size_t>(b) * 8, &e, 8);
-          changed[b >> 6] |= uint64_t{1} << (b & 63);
           const uint64_t bit = uint64_t{1} << (b & 63);
+          changed[b >> 6] |= bit;
           coloured[b >> 6] = e != 0 ? coloured[b >> 6] | bit : coloured[b >> 6] & ~bit;
         }
         ++b;

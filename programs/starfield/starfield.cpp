@@ -225,7 +225,6 @@ void PlaceViewWindow() {
 
 bool IsAhead(Vector3 d) { return vectors::SameDirection(d, Direction); }
 
-
 namespace {
 // The field in order of depth, for ProjectStars: the stars of a depth band lie side by side,
 // their coordinates as Reals in arrays of their own for the estimate to take a few at a time,
