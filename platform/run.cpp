@@ -71,8 +71,10 @@ int64_t LocalTimeOfDayNs() {
 constexpr int64_t kNsPerDay = int64_t{24} * 3600 * kNsPerSecond;
 
 // The settings the program side reads, then the body; a program's exit is its code.
-int RunBody(const char* program, const std::string& bgi_dir, const std::function<void()>& body) {
+int RunBody(const char* program, const std::string& bgi_dir, bool plain,
+            const std::function<void()>& body) {
   CurrentSettings().program = program;
+  CurrentSettings().plain = plain;
   CurrentSettings().bgi_dir = bgi_dir.empty() ? DefaultBgiDirectory() : bgi_dir;
   // A program loaded afresh finds the run time's generator in its fixed state.
   rt::SetRandSeed(0);
@@ -98,7 +100,7 @@ std::string SoundLine(const ProgramInfo& program) {
 int RunOnFreshMachine(const char* program, const MachineConfig& machine_config,
                       const std::string& bgi_dir, const std::function<void()>& body) {
   Machine machine(machine_config);
-  return RunBody(program, bgi_dir, body);
+  return RunBody(program, bgi_dir, /*plain=*/false, body);
 }
 
 Visit::Visit(std::string name) : name_(std::move(name)) {
@@ -189,7 +191,7 @@ int Visit::RunProgram(const ProgramInfo& program, const std::function<void()>& b
   session_->Attach(machine_.get());
   int code = 0;
   try {
-    code = RunBody(program.name, options_->bgi_dir, body);
+    code = RunBody(program.name, options_->bgi_dir, options_->plain, body);
   } catch (const std::exception& e) {
     session_->Abort();
     over_ = failed_ = true;

@@ -84,6 +84,7 @@ constexpr FlagOption kFlags[] = {
     {"--no-xms", &Options::xms, false},
     {"--fullscreen", &Options::fullscreen, true},
     {"--no-aspect", &Options::aspect, false},
+    {"--plain", &Options::plain, true},
     {"--help", &Options::help, true},
     {"-h", &Options::help, true},
     {"--version", &Options::version, true},
@@ -204,6 +205,10 @@ std::string OptionsText() {
          "                         the 320x200 modes, 1 for 640x350, 640x480 and text mode)\n"
          "  --fullscreen           start in fullscreen (Alt+Enter toggles)\n"
          "  --no-aspect            square pixels at the mode's own size instead of 4:3\n"
+         "  --plain                run only the plain procedures, the code the tour points at,\n"
+         "                         with no faster equivalent in their place (the same pictures\n"
+         "                         and sound, more slowly): to read and step through exactly\n"
+         "                         that code\n"
          "  --help, --version\n"
          "\n"
          "Exit codes: 0 the program ended (or --until came); 1 an output could not be written;\n"

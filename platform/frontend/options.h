@@ -31,6 +31,7 @@ struct Options {
   int scale = 0;
   bool fullscreen = false;
   bool aspect = true;
+  bool plain = false;  // only the plain procedures: no faster equivalent installed
   bool help = false;
   bool version = false;
 };
