@@ -1,5 +1,5 @@
-// The language run time the programs were written against: rounding, the pseudo-random
-// generator, text output and leaving the program.
+// The language run time the programs call: rounding, the pseudo-random generator, text
+// output and leaving the program.
 #pragma once
 
 #include <cmath>

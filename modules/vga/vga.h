@@ -11,8 +11,8 @@
 
 namespace vga {
 
-// What SetBank selects and how much ClearScreen clears; each program picks the behaviour it
-// was written for.
+// What SetBank selects and how much ClearScreen clears; each program picks the pair its
+// pictures rely on.
 struct Variant {
   // SetBank writes the bank number alone: the write bank, with the read bank left at 0.
   // Otherwise both nibbles, so reads and writes see the same bank.

@@ -1,5 +1,5 @@
-// The window module's entry points: all else in it stays hidden, so its copies of the key
-// tables and fonts never stand in for the program's.
+// The window module's entry points: all else in it stays hidden, so the key tables and
+// fonts linked into it never stand in for the program's.
 #include "platform/frontend/window_module.h"
 
 #define VGADEMOS_EXPORT __attribute__((visibility("default")))

@@ -253,7 +253,7 @@ Real ContactShade(const RealVector3& p) {
 }
 
 namespace {
-// The step search of ArcCos as it reads: the cosine rises on [-pi, 0]; step up until it
+// ArcCos by a step search: the cosine rises on [-pi, 0]; step up until it
 // reaches x, then down until it falls below, each time with a quarter of the step.
 Real SteppedArcCos(Real x) {
   Real step = kPi / 2;

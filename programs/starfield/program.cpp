@@ -18,7 +18,7 @@ const pc::ProgramInfo kProgram{
       keys::StartUp();
       vga::StartUp();
       xms::StartUp();
-      starfield::ResetState();  // the flight's variables as the program loads them
+      starfield::ResetState();  // the flight's variables at their starting values
       starfield::Main();
     }};
 
