@@ -75,12 +75,12 @@ TEST(WireframeRuns, FindTheirDriversFromAnyDirectoryInTheBuildAndWhenInstalled) 
   std::filesystem::copy_file(std::string(VGADEMOS_BIN_DIR) + "/wirecube", prefix / "bin/wirecube");
   std::filesystem::copy_file(std::string(VGADEMOS_BGI_DIR) + "/" + bgi::kVgaDriverFile,
                              prefix / "share/vgademos/bgi" / bgi::kVgaDriverFile);
-  const auto r = RunProgram(std::filesystem::relative(prefix / "bin/wirecube", VGADEMOS_BIN_DIR).string(),
-                            {"--headless", "--until", "0.1"}, elsewhere);
+  // Started by a path relative to the directory it runs in, wherever the scratch folder lies.
+  const std::string installed = std::filesystem::relative(prefix / "bin/wirecube", elsewhere).string();
+  const auto r = RunProgram(installed, {"--headless", "--until", "0.1"}, elsewhere);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   std::filesystem::remove(prefix / "share/vgademos/bgi" / bgi::kVgaDriverFile);
-  const auto without = RunProgram(std::filesystem::relative(prefix / "bin/wirecube", VGADEMOS_BIN_DIR).string(),
-                                  {"--headless", "--until", "0.1"}, elsewhere);
+  const auto without = RunProgram(installed, {"--headless", "--until", "0.1"}, elsewhere);
   EXPECT_EQ(without.exit_code, 1);
   EXPECT_NE(without.err.find((prefix / "share/vgademos/bgi").string()), std::string::npos) << without.err;
 }

@@ -147,11 +147,14 @@ std::string TextMismatch(const pc::Frame& frame, int x, int y, std::string_view 
 
 void ExpectGoldenFrame(const pc::Frame& frame, const std::string& name) {
   const std::string golden = std::string(VGADEMOS_GOLDEN_DIR) + "/" + name + ".png";
-  const std::string actual = std::string(VGADEMOS_GOLDEN_DIR) + "/" + name + "-actual.png";
+  // Into the build folder: the checkout may be read-only, and tests run in parallel.
+  const std::string actual = std::string(VGADEMOS_ACTUAL_DIR) + "/" + name + "-actual.png";
+  std::filesystem::create_directories(VGADEMOS_ACTUAL_DIR);
   std::string error;
   if (!std::filesystem::exists(golden)) {
-    ASSERT_TRUE(pc::frontend::WritePng(golden, frame, &error)) << error;
-    ADD_FAILURE() << "no golden frame yet: wrote " << golden << "; look at it and commit it";
+    ASSERT_TRUE(pc::frontend::WritePng(actual, frame, &error)) << error;
+    ADD_FAILURE() << "no golden frame yet: wrote " << actual << "; look at it, then copy it to " << golden
+                  << " and commit it";
     return;
   }
   pc::Frame expected;

@@ -59,13 +59,13 @@ std::string ReadFile(const std::string& path);
 int CountFiles(const std::string& dir);  // the regular files directly in dir
 pc::Frame ReadPng(const std::string& path);  // fails the test on error
 
-// Compares a frame with tests/golden/NAME.png by pixels and palette, not file bytes. A missing
-// golden is written and the test fails (look at it, then commit it); on a mismatch the frame is
-// left beside it as NAME-actual.png for a person to look at.
 // Whether the 8x8 cells of `text` from (x, y) on show the ROM font's glyphs in `colour` on
 // colour 0; empty when they do, else where they differ first.
 std::string TextMismatch(const pc::Frame& frame, int x, int y, std::string_view text, uint8_t colour);
 
+// Compares a frame with tests/golden/NAME.png by pixels and palette, not file bytes. On a
+// mismatch, or with no golden yet, the test fails and the frame is left as NAME-actual.png in
+// the build's tests/golden-actual/ for a person to look at (and to copy over, when it is right).
 void ExpectGoldenFrame(const pc::Frame& frame, const std::string& name);
 
 }  // namespace testing_support
