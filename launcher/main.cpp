@@ -1,5 +1,7 @@
 // vgademos: the menu of the programs in one window, or one program by its name.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -43,9 +45,11 @@ std::string HelpText() {
 int main(int argc, char** argv) {
   const std::string_view first = argc > 1 ? argv[1] : "";
   if (first == "--list") {
+    std::string list;
     for (const pc::ProgramInfo* p : launcher::Programs())
-      std::printf("%-11s%s%s\n", p->name, p->shows, p->makes_sound() ? " (sound)" : "");
-    return 0;
+      list += std::string(p->name).append(11 - std::min<size_t>(11, std::strlen(p->name)), ' ') + p->shows +
+              (p->makes_sound() ? " (sound)" : "") + "\n";
+    return pc::PrintToStandardOutput("vgademos", list);
   }
   if (!first.empty() && first.front() != '-') {
     const pc::ProgramInfo* program = launcher::Find(first);
@@ -64,14 +68,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vgademos: %s\n", error.c_str());
     return 2;
   }
-  if (options.help) {
-    std::fputs(HelpText().c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("vgademos (VGA demos) %s\n", VGADEMOS_VERSION);
-    return 0;
-  }
+  if (options.help) return pc::PrintToStandardOutput("vgademos", HelpText());
+  if (options.version) return pc::PrintToStandardOutput("vgademos", std::string("vgademos (VGA demos) ") + VGADEMOS_VERSION + "\n");
   int code = 0;
   if (!visit.Open(options, std::string("vgademos - ") + launcher::kMenu.title_key, &code)) return code;
   const auto programs = launcher::Programs();

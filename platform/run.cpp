@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <string>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/frontend/options.h"
+#include "platform/frontend/run_files.h"
 #include "platform/frontend/script.h"
 #include "platform/frontend/session.h"
 #include "platform/frontend/temp_file.h"
@@ -31,7 +34,10 @@ void OnSignal(int signal) {
   frontend::UnblockStreamOutputs();  // a write waiting for a reader that never reads
 }
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every signal whose default would end the process without a core: a CPU-time limit
+// (SIGXCPU), an alarm or a user's signal ends the run as SIGTERM does.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT,   SIGXCPU,
+                                  SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
 
 // `restart`: interrupted system calls go on. Without it a signal ends a blocking call, such as
 // the open of a FIFO that waits for its reader.
@@ -47,11 +53,14 @@ void CatchSignals(bool restart) {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
+bool g_stdout_was_closed = false;
+
 // A standard descriptor that is closed would be reused by the first file opened, and the
 // programs' text would be written into a recording: give it /dev/null instead.
 void OpenStandardDescriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == 1) g_stdout_was_closed = true;
     const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (opened >= 0 && opened != fd) {
       dup2(opened, fd);
@@ -86,11 +95,53 @@ int RunBody(const char* program, const std::string& bgi_dir, bool plain,
   return 0;
 }
 
+// Times past what a run can mean: a script's event after --until never comes, and more than a
+// day of emulated time takes a headless run hours (the BIOS counts a day and starts again).
+void WarnAboutTimes(const std::string& name, const frontend::Options& o,
+                    const std::vector<frontend::ScriptEvent>& script) {
+  constexpr int64_t kDayNs = int64_t{24} * 3600 * kNsPerSecond;
+  const frontend::ScriptEvent* last = script.empty() ? nullptr : &script.back();  // sorted by time
+  if (o.until_ns && last && last->time_ns > *o.until_ns) {
+    const auto late = std::find_if(script.begin(), script.end(),
+                                   [&](const frontend::ScriptEvent& e) { return e.time_ns > *o.until_ns; });
+    std::fprintf(stderr, "%s: warning: the script's events from line %d (at %.3f s) come after --until %.3f s and never happen\n",
+                 name.c_str(), late->line, late->time_ns / 1e9, *o.until_ns / 1e9);
+  }
+  struct Time {
+    int64_t ns;
+    std::string what;
+  };
+  std::vector<Time> times;
+  if (o.until_ns) times.push_back({*o.until_ns, "--until"});
+  if (last) times.push_back({last->time_ns, "the script's line " + std::to_string(last->line)});
+  for (const frontend::Shot& shot : o.shots) times.push_back({shot.time_ns, "--shot"});
+  for (const frontend::Shot& inspect : o.inspects) times.push_back({inspect.time_ns, "--inspect"});
+  for (const Time& t : times) {
+    if (t.ns <= kDayNs || (o.until_ns && t.ns > *o.until_ns)) continue;  // past --until: never reached
+    std::fprintf(stderr, "%s: warning: %s at %.0f s is more than a day of emulated time away: the run may take hours\n",
+                 name.c_str(), t.what.c_str(), t.ns / 1e9);
+    break;
+  }
+}
+
 std::string WindowTitle(const ProgramInfo& program) {
   return *program.title_key ? std::string(program.name) + " - " + program.title_key : program.name;
 }
 
 }  // namespace
+
+int PrintToStandardOutput(const char* name, const std::string& text) {
+  // Text that was asked for and went nowhere is a failure, as for any other output.
+  int error = 0;
+  if (g_stdout_was_closed) {
+    error = EBADF;
+  } else if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+    error = errno;
+  }
+  if (error == 0) return 0;
+  std::fprintf(stderr, "%s: cannot write to standard output: %s\n", name, std::strerror(error));
+  return 1;
+}
 
 std::string SoundLine(const ProgramInfo& program) {
   if (!program.makes_sound()) return "Sound: none.";
@@ -123,6 +174,11 @@ int Visit::Ending(int code) const {
 bool Visit::Open(const frontend::Options& options, const std::string& title, int* code) {
   options_ = std::make_unique<frontend::Options>(options);
   std::string error;
+  const std::string bgi_dir = options.bgi_dir.empty() ? DefaultBgiDirectory() : options.bgi_dir;
+  if (!frontend::CheckRunFiles(options, frontend::ReadFiles(options, bgi_dir), &error)) {
+    *code = Fail(error, 2);
+    return false;
+  }
   std::vector<frontend::ScriptEvent> script;
   if (!options.script_path.empty()) {
     std::string text;
@@ -136,6 +192,8 @@ bool Visit::Open(const frontend::Options& options, const std::string& title, int
       return false;
     }
   }
+
+  WarnAboutTimes(name_, options, script);
 
   std::unique_ptr<frontend::Window> window;
   if (!options.headless) {
@@ -219,14 +277,10 @@ int Run(int argc, char** argv, const ProgramInfo& info) {
     std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
     return 2;
   }
-  if (options.help) {
-    std::fputs(frontend::HelpText(info.name, info.shows, info.keys, SoundLine(info)).c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("%s (VGA demos) %s\n", info.name, VGADEMOS_VERSION);
-    return 0;
-  }
+  if (options.help)
+    return PrintToStandardOutput(info.name, frontend::HelpText(info.name, info.shows, info.keys, SoundLine(info)));
+  if (options.version)
+    return PrintToStandardOutput(info.name, std::string(info.name) + " (VGA demos) " + VGADEMOS_VERSION + "\n");
   int code = 0;
   if (!visit.Open(options, WindowTitle(info), &code)) return code;
   return visit.Finish(visit.RunProgram(info, info.body));

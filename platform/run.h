@@ -37,6 +37,11 @@ struct ProgramInfo {
 // The --help line about a program's sound.
 std::string SoundLine(const ProgramInfo& program);
 
+// Writes text a person asked for (--help, --version, a list) to standard output. A write that
+// fails, a full device or a closed descriptor, is one line on standard error and returns 1;
+// else 0. NAME opens that line.
+int PrintToStandardOutput(const char* name, const std::string& text);
+
 // Parses the command line and runs the program. Returns the process exit code.
 int Run(int argc, char** argv, const ProgramInfo& program);
 

@@ -61,10 +61,12 @@ bool GifRecorder::Open(const std::string& path, std::string* error) {
 }
 
 void GifRecorder::Fail(const std::string& what) {
-  if (error_.empty()) {
-    error_ =
-        path_ + ": " + what + ": " + GifErrorString(gif_ ? gif_->Error : E_GIF_ERR_WRITE_FAILED);
-  }
+  const int write_errno = errno;  // from the write giflib made, before anything else sets it
+  if (!error_.empty()) return;
+  const int gif_error = gif_ ? gif_->Error : E_GIF_ERR_WRITE_FAILED;
+  error_ = gif_error == E_GIF_ERR_WRITE_FAILED && write_errno != 0
+               ? WriteFailure(path_, write_errno)
+               : path_ + ": " + what + ": " + GifErrorString(gif_error);
 }
 
 bool GifRecorder::WriteHeader(int width, int height) {
@@ -218,10 +220,14 @@ bool GifRecorder::Finish(int64_t end_time_ns, std::string* error) {
     if (error_.empty()) WriteHeld();
   }
   int close_error = 0;
+  errno = 0;
   bool closed = EGifCloseFile(gif_, &close_error) == GIF_OK;
+  const int close_errno = errno;
   gif_ = nullptr;
   if (!closed && error_.empty()) {
-    error_ = path_ + ": cannot finish GIF: " + GifErrorString(close_error);
+    error_ = (close_error == E_GIF_ERR_WRITE_FAILED || close_error == E_GIF_ERR_CLOSE_FAILED) && close_errno != 0
+                 ? WriteFailure(path_, close_errno)
+                 : path_ + ": cannot finish GIF: " + GifErrorString(close_error);
   }
   have_pending_ = false;
   have_held_ = false;

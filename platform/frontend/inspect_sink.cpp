@@ -30,12 +30,12 @@ bool WriteText(const std::string& path, const std::string& text, std::string* er
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      failure = path + ": cannot write: " + std::strerror(errno);
+      failure = WriteFailure(path, errno);
       break;
     }
     done += static_cast<size_t>(n);
   }
-  if (::close(fd) != 0 && failure.empty()) failure = path + ": cannot write: " + std::strerror(errno);
+  if (::close(fd) != 0 && failure.empty()) failure = WriteFailure(path, errno);
   return FinishTempFile(&temp_path, path, &failure, error);
 }
 }  // namespace

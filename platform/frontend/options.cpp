@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/frontend/temp_file.h"
 
 namespace pc::frontend {
 
@@ -152,7 +153,14 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       int64_t ns;
       if (eq == std::string::npos || eq + 1 >= value.size() || !ParseSeconds(value.substr(0, eq), &ns))
         return bad_value(arg == "--shot" ? "SECONDS=FILE.png" : "SECONDS=FILE.json or SECONDS=FILE.png");
-      (arg == "--shot" ? o->shots : o->inspects).push_back({ns, value.substr(eq + 1)});
+      const std::string path = value.substr(eq + 1);
+      // The file's name says which of the two an inspection writes; a device or FIFO gets JSON.
+      const auto ends_with = [&](std::string_view end) {
+        return path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0;
+      };
+      if (arg == "--inspect" && !ends_with(".json") && !ends_with(".png") && !IsStreamPath(path))
+        return bad_value("SECONDS=FILE.json or SECONDS=FILE.png");
+      (arg == "--shot" ? o->shots : o->inspects).push_back({ns, path});
     } else if (arg == "--clock") {
       if (!need_value()) return false;
       int64_t ns;

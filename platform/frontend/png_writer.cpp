@@ -22,10 +22,12 @@ constexpr png_uint_32 kMaxSide = 16384;
 // destructible locals, so the jump never skips a destructor.
 struct PngErrorSink {
   char message[256];
+  int write_errno;  // what the failed write left in errno (libpng says only "Write Error")
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
   auto* sink = static_cast<PngErrorSink*>(png_get_error_ptr(png));
+  sink->write_errno = errno;
   std::snprintf(sink->message, sizeof sink->message, "%s", message);
   png_longjmp(png, 1);
 }
@@ -135,14 +137,18 @@ bool WriteImage(const std::string& path, int width, int height, const uint8_t* p
   for (size_t y = 0; y < rows.size(); ++y) rows[y] = base + y * static_cast<size_t>(width) * channels;
 
   PngErrorSink sink{};
+  errno = 0;
   bool ok = EncodePng(file, width, height, rows.data(), colours, &sink);
   bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
   int flush_errno = errno;
   bool closed = std::fclose(file) == 0;
+  const int close_errno = errno;
   std::string failure;
-  if (!ok || !flushed || !closed) {
-    failure = path + ": cannot write PNG: " +
-              (ok ? std::string(std::strerror(flush_errno)) : std::string(sink.message));
+  if (!ok && sink.write_errno == 0) {
+    failure = path + ": cannot write PNG: " + sink.message;
+  } else if (!ok || !flushed || !closed) {
+    const int e = !ok ? sink.write_errno : !flushed ? flush_errno : close_errno;
+    failure = WriteFailure(path, e != 0 ? e : EIO);
   }
   return FinishTempFile(&temp_path, path, &failure, error);
 }

@@ -110,6 +110,9 @@ std::string Quoted(std::string_view text) {
   return out + "'";
 }
 
+// What a bad line held where something else was expected.
+std::string Found(std::string_view text) { return text.empty() ? "found nothing" : "found " + Quoted(text); }
+
 // The names a script may use, for a message about one it may not: "Esc, Enter, ..., F1..F12".
 std::string KeyNames() {
   std::string names;
@@ -215,7 +218,7 @@ bool ParseScript(std::string_view text, std::vector<ScriptEvent>* events, std::s
     const size_t sp = line.find_first_of(" \t");
     int64_t t;
     if (sp == std::string_view::npos || !ParseSeconds(std::string(line.substr(0, sp)), &t))
-      return fail("expected 'TIME EVENT' with TIME in seconds");
+      return fail("expected 'TIME EVENT' with TIME in seconds, " + Found(line));
     std::string_view rest = Trim(line.substr(sp));
     const size_t sp2 = rest.find_first_of(" \t");
     const std::string_view verb = rest.substr(0, sp2);
@@ -228,7 +231,7 @@ bool ParseScript(std::string_view text, std::vector<ScriptEvent>* events, std::s
         return fail("unknown key " + Quoted(args) + " (keys: " + KeyNames() + ")");
       events->push_back(e);
     } else if (verb == "type") {
-      if (args.size() < 2 || args.front() != '"' || args.back() != '"') return fail("type needs \"TEXT\"");
+      if (args.size() < 2 || args.front() != '"' || args.back() != '"') return fail("type needs \"TEXT\", " + Found(args));
       const std::string_view text = args.substr(1, args.size() - 2);
       for (size_t i = 0; i < text.size(); ++i) {
         if (!KeyForChar(text[i], &e.character, &e.scan)) {
@@ -241,7 +244,7 @@ bool ParseScript(std::string_view text, std::vector<ScriptEvent>* events, std::s
       std::istringstream in{std::string(args)};
       std::string a, b, extra;
       in >> a >> b >> extra;
-      if (!extra.empty() || !ParseInt(a, &e.dx) || !ParseInt(b, &e.dy)) return fail("mouse needs DX DY");
+      if (!extra.empty() || !ParseInt(a, &e.dx) || !ParseInt(b, &e.dy)) return fail("mouse needs DX DY (whole numbers), " + Found(args));
       e.type = ScriptEvent::Type::kMouse;
       events->push_back(e);
     } else if (verb == "button") {
@@ -249,13 +252,13 @@ bool ParseScript(std::string_view text, std::vector<ScriptEvent>* events, std::s
       std::string which, state, extra;
       in >> which >> state >> extra;
       if (!extra.empty() || (which != "left" && which != "right") || (state != "down" && state != "up"))
-        return fail("button needs left|right down|up");
+        return fail("button needs left|right down|up, " + Found(args));
       e.type = ScriptEvent::Type::kButton;
       e.button = which == "left" ? 0 : 1;
       e.down = state == "down";
       events->push_back(e);
     } else if (verb == "quit") {
-      if (!args.empty()) return fail("quit takes no arguments");
+      if (!args.empty()) return fail("quit takes no arguments, " + Found(args));
       e.type = ScriptEvent::Type::kQuit;
       events->push_back(e);
     } else {

@@ -1,6 +1,5 @@
 #include "platform/frontend/session.h"
 
-#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
@@ -26,102 +25,7 @@ Session::Session(const Options& options, std::string program, std::vector<Script
 
 Session::~Session() = default;
 
-namespace {
-
-// A file as the system knows it: an existing one by device and inode (a hard link or a symlink
-// is the same file), one still to be made by its canonical path.
-struct FileKey {
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  std::filesystem::path path;
-  bool operator==(const FileKey&) const = default;
-};
-
-FileKey KeyOf(const std::string& spelling) {
-  FileKey key;
-  struct stat st {};
-  if (stat(spelling.c_str(), &st) == 0) {
-    key.exists = true;
-    key.device = st.st_dev;
-    key.inode = st.st_ino;
-    return key;
-  }
-  std::error_code ec;
-  key.path = std::filesystem::absolute(spelling, ec);
-  if (!ec) key.path = std::filesystem::weakly_canonical(key.path, ec);
-  if (ec) key.path = std::filesystem::path(spelling).lexically_normal();
-  if (!key.path.has_filename()) key.path = key.path.parent_path();  // "out/" is "out"
-  return key;
-}
-
-// The names --capture gives its frames: 000001.png, ..., 1000000.png.
-bool IsFrameName(const std::string& name) {
-  const size_t digits = name.size() - std::min(name.size(), size_t{4});
-  if (digits < 6 || digits > 9 || name.compare(digits, 4, ".png") != 0) return false;
-  int n = 0;
-  for (size_t i = 0; i < digits; ++i) {
-    if (name[i] < '0' || name[i] > '9') return false;
-    n = n * 10 + (name[i] - '0');
-  }
-  char expected[16];
-  std::snprintf(expected, sizeof expected, "%06d.png", n);
-  return n > 0 && name == expected;
-}
-
-// An output under the name of an input or of another output would overwrite it; compared as
-// the files they are or become, not as spelt.
-bool CheckDistinctOutputs(const Options& o, std::string* error) {
-  struct File {
-    const char* option;
-    std::string path;
-    bool input;
-  };
-  std::vector<File> files;
-  if (!o.script_path.empty()) files.push_back({"--script", o.script_path, true});
-  if (!o.capture_dir.empty()) files.push_back({"--capture", o.capture_dir, false});
-  if (!o.record_path.empty()) files.push_back({"--record", o.record_path, false});
-  if (!o.audio_path.empty()) files.push_back({"--audio", o.audio_path, false});
-  for (const Shot& shot : o.shots) files.push_back({"--shot", shot.path, false});
-  for (const Shot& inspect : o.inspects) files.push_back({"--inspect", inspect.path, false});
-  const auto refuse = [&](const File& a, const File& b) {
-    const File& first = b.input ? b : a;
-    const File& second = b.input ? a : b;
-    const std::string what = first.input ? "an input and an output" : "two outputs";
-    *error = "'" + b.path + "' is named for " + what + " (" + first.option +
-             (first.option == std::string_view(second.option) ? " twice" : std::string(" and ") + second.option) +
-             ")";
-    return false;
-  };
-  std::vector<FileKey> keys;
-  const FileKey capture = o.capture_dir.empty() ? FileKey{} : KeyOf(o.capture_dir);
-  for (size_t i = 0; i < files.size(); ++i) {
-    // A device or FIFO takes any number of streams (two outputs into /dev/null are fine).
-    if (IsStreamPath(files[i].path)) {
-      keys.emplace_back();
-      continue;
-    }
-    keys.push_back(KeyOf(files[i].path));
-    for (size_t j = 0; j < i; ++j)
-      if (keys[j] != FileKey{} && keys[j] == keys[i]) return refuse(files[j], files[i]);
-    // A file in the capture directory under a frame's name would be overwritten by that frame.
-    const std::filesystem::path p(files[i].path);
-    if (!o.capture_dir.empty() && files[i].option != std::string_view("--capture") && p.has_filename() &&
-        IsFrameName(p.filename().string()) &&
-        KeyOf(p.has_parent_path() ? p.parent_path().string() : ".") == capture) {
-      const auto frames = std::find_if(files.begin(), files.end(), [](const File& f) {
-        return f.option == std::string_view("--capture");
-      });
-      return refuse(*frames, files[i]);
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 bool Session::Open(std::string* error) {
-  if (!CheckDistinctOutputs(options_, error)) return false;
   if (!options_.capture_dir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(options_.capture_dir, ec);

@@ -55,7 +55,7 @@ class Session : public Host, private InputSink {
   // Removes what is half-written.
   void Abort();
 
-  // The first terminating signal caught (SIGINT, SIGTERM, SIGHUP, SIGQUIT), set by its handler; the run
+  // The first terminating signal caught (SIGINT, SIGTERM, SIGHUP, SIGXCPU, ...), set by its handler; the run
   // then ends with exit code 128 + that number.
   static volatile std::sig_atomic_t interrupted;
 

@@ -103,6 +103,10 @@ bool CheckOutputPath(const std::string& path, std::string* error) {
   return true;
 }
 
+std::string WriteFailure(const std::string& path, int errno_value) {
+  return path + ": cannot write: " + std::strerror(errno_value);
+}
+
 void DiscardTempFile(std::string* temp_path) {
   if (temp_path->empty()) return;
   std::remove(temp_path->c_str());

@@ -33,6 +33,10 @@ bool IsStreamPath(const std::string& path);
 // clears *temp_path.
 void DiscardTempFile(std::string* temp_path);
 
+// The one line for a write to an output that failed: "PATH: cannot write: " and what errno
+// says (the same words for every output and every way of writing it).
+std::string WriteFailure(const std::string& path, int errno_value);
+
 // Ends an output: when *failure is empty a temporary file is renamed to PATH (a failed rename
 // becomes the failure); otherwise, or then, it is removed and *failure copied to *error. Clears
 // *temp_path. Returns true when the output is complete.

@@ -70,7 +70,7 @@ bool WavWriter::Open(const std::string& path, int sample_rate, std::string* erro
   uint8_t header[kHeaderBytes];
   FillHeader(header, sample_rate, seekable_ ? 0 : static_cast<uint32_t>(max_data_bytes_));
   if (std::fwrite(header, 1, sizeof header, file_) != sizeof header) {
-    error_ = path_ + ": cannot write: " + std::strerror(errno);
+    error_ = WriteFailure(path_, errno);
   }
   return true;
 }
@@ -95,7 +95,7 @@ void WavWriter::Write(const int16_t* samples, size_t count) {
     size_t n = std::min(count - done, sizeof buffer / 2);
     for (size_t i = 0; i < n; ++i) Put16(buffer + 2 * i, static_cast<uint16_t>(samples[done + i]));
     if (std::fwrite(buffer, 2, n, file_) != n) {
-      error_ = path_ + ": cannot write: " + std::strerror(errno);
+      error_ = WriteFailure(path_, errno);
       return;
     }
     done += n;
@@ -109,7 +109,7 @@ bool WavWriter::Finish(std::string* error) {
     return false;
   }
   if (error_.empty() && !seekable_) {
-    if (std::fflush(file_) != 0) error_ = path_ + ": cannot write: " + std::strerror(errno);
+    if (std::fflush(file_) != 0) error_ = WriteFailure(path_, errno);
   } else if (error_.empty()) {
     uint8_t size[4];
     Put32(size, static_cast<uint32_t>(data_bytes_ + (kHeaderBytes - 8)));
@@ -117,13 +117,13 @@ bool WavWriter::Finish(std::string* error) {
     Put32(size, static_cast<uint32_t>(data_bytes_));
     ok = ok && std::fseek(file_, 40, SEEK_SET) == 0 && std::fwrite(size, 1, 4, file_) == 4;
     ok = ok && std::fflush(file_) == 0;
-    if (!ok) error_ = path_ + ": cannot write: " + std::strerror(errno);
+    if (!ok) error_ = WriteFailure(path_, errno);
   }
   int close_errno = 0;
   if (std::fclose(file_) != 0) close_errno = errno;
   file_ = nullptr;
   if (error_.empty() && close_errno != 0) {
-    error_ = path_ + ": cannot write: " + std::strerror(close_errno);
+    error_ = WriteFailure(path_, close_errno);
   }
   return FinishTempFile(&temp_path_, path_, &error_, error);
 }

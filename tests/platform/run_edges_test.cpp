@@ -30,6 +30,7 @@ enum class Stream {
   kFile,        // a file outside the run's directory
   kClosedPipe,  // a pipe whose reader has gone (`| true`)
   kClosed,      // no descriptor at all (`>&-`)
+  kFull,        // the full device, where every write fails (`>/dev/full`)
 };
 
 struct Ending {
@@ -43,10 +44,16 @@ struct ChildSetup {
   rlim_t file_size_limit = RLIM_INFINITY;
 };
 
+// Where the last child started wrote its standard output and error, when they were files:
+// this + "1", this + "2".
+std::string g_last_log;
+
+// PROGRAM is a name in the build's bin folder, or a path.
 pid_t Start(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
             const ChildSetup& setup = {}) {
-  const std::string log = TempDir("log-" + program) + "/std";
-  const std::string binary = std::string(VGADEMOS_BIN_DIR) + "/" + program;
+  const std::string log = TempDir("log-" + std::filesystem::path(program).filename().string()) + "/std";
+  g_last_log = log;
+  const std::string binary = program.find('/') != std::string::npos ? program : std::string(VGADEMOS_BIN_DIR) + "/" + program;
   const pid_t pid = fork();
   if (pid != 0) return pid;
   // As a shell would start it: default dispositions whatever the test runner set.
@@ -55,6 +62,10 @@ pid_t Start(const std::string& program, const std::vector<std::string>& args, co
   auto connect = [&](Stream s, int fd) {
     if (s == Stream::kClosed) {
       close(fd);
+    } else if (s == Stream::kFull) {
+      const int f = open("/dev/full", O_WRONLY);
+      dup2(f, fd);
+      close(f);
     } else if (s == Stream::kClosedPipe) {
       int p[2];
       if (pipe(p) != 0) _exit(126);
@@ -147,6 +158,8 @@ TEST(ProgramEndings, TerminatingSignalsFinishTheOutputsAndSayWhichSignal) {
       {"starburst", SIGTERM, false}, {"maze", SIGHUP, false},  {"fireworks", SIGINT, false},
       {"starburst", SIGHUP, true},   {"maze", SIGINT, true},   {"fireworks", SIGTERM, true},
       {"starburst", SIGQUIT, false}, {"fireworks", SIGQUIT, true},
+      // A CPU-time limit, an alarm and a user's signal are endings too.
+      {"maze", SIGXCPU, false},      {"starburst", SIGALRM, false}, {"fireworks", SIGUSR1, true},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -338,6 +351,13 @@ TEST(ProgramCommandLine, InputsOnceTakenSilentlyAreRefusedAtStart) {
   WriteFile(dir + "/keys", "1 key a\n");
   std::filesystem::create_hard_link(dir + "/keys", dir + "/keys.hard");
   std::filesystem::create_symlink("keys", dir + "/keys.soft");
+  // Copies and links of what a run reads, where a mistake replaces only the copy or the link.
+  std::filesystem::create_directory(dir + "/bgi");
+  std::filesystem::copy_file(std::string(VGADEMOS_BGI_DIR) + "/EGAVGA.BGI", dir + "/bgi/EGAVGA.BGI");
+  std::filesystem::create_symlink("bgi/EGAVGA.BGI", dir + "/driver.json");
+  std::filesystem::create_symlink(std::string(VGADEMOS_BIN_DIR) + "/maze", dir + "/maze.soft");
+  std::filesystem::create_directory(dir + "/old");
+  WriteFile(dir + "/old/000007.png", "a frame of a run before\n");
   struct Case {
     const char* program;
     std::vector<std::string> args;
@@ -360,17 +380,28 @@ TEST(ProgramCommandLine, InputsOnceTakenSilentlyAreRefusedAtStart) {
       {"starburst", {"--clock", "1 :00:00"}, 2, "bad value '1 :00:00' for --clock"},
       {"maze", {"--xms-kib", "+5"}, 2, "bad value '+5' for --xms-kib"},
       {"fireworks", {"--scale", " 2"}, 2, "bad value ' 2' for --scale"},
-      {"starburst", {"--record", "x", "--audio", "x"}, 1, "'x' is named for two outputs (--record and --audio)"},
-      {"maze", {"--shot", "1=s.png", "--shot", "2=./subdir/../s.png"}, 1, "named for two outputs (--shot twice)"},
-      {"fireworks", {"--capture", "out", "--audio", "out/"}, 1, "named for two outputs (--capture and --audio)"},
+      {"maze", {"--inspect", "1=state.txt"}, 2, "bad value '1=state.txt' for --inspect (expected SECONDS=FILE.json or SECONDS=FILE.png)"},
+      {"starburst", {"--record", "x", "--audio", "x"}, 2, "'x' is named for two outputs (--record and --audio)"},
+      {"maze", {"--shot", "1=s.png", "--shot", "2=./subdir/../s.png"}, 2, "named for two outputs (--shot twice)"},
+      {"fireworks", {"--capture", "out", "--audio", "out/"}, 2, "named for two outputs (--capture and --audio)"},
       // An output never overwrites the script, whatever the name it is given by.
-      {"starburst", {"--script", "keys", "--audio", "keys"}, 1, "'keys' is named for an input and an output (--script and --audio)"},
-      {"maze", {"--script", "keys", "--record", "keys.hard"}, 1, "'keys.hard' is named for an input and an output (--script and --record)"},
-      {"fireworks", {"--shot", "1=subdir/../keys", "--script", "keys.soft"}, 1, "'subdir/../keys' is named for an input and an output (--script and --shot)"},
+      {"starburst", {"--script", "keys", "--audio", "keys"}, 2, "'keys' is named for an input and an output (--script and --audio)"},
+      {"maze", {"--script", "keys", "--record", "keys.hard"}, 2, "'keys.hard' is named for an input and an output (--script and --record)"},
+      {"fireworks", {"--shot", "1=subdir/../keys", "--script", "keys.soft"}, 2, "'subdir/../keys' is named for an input and an output (--script and --shot)"},
+      // Nor the graphics driver, nor the program itself, whether it exists yet or not.
+      {"wirecube", {"--bgi-dir", "bgi", "--record", "bgi/EGAVGA.BGI"}, 2, "'bgi/EGAVGA.BGI' is named for an input and an output (the driver file and --record)"},
+      {"wirefigure", {"--bgi-dir", "./bgi/", "--shot", "1=bgi/../bgi/EGAVGA.BGI"}, 2, "(the driver file and --shot)"},
+      {"wirecube", {"--audio", "bgi/EGAVGA.BGI", "--bgi-dir", "bgi"}, 2, "(the driver file and --audio)"},
+      {"wirefigure", {"--bgi-dir", "bgi", "--inspect", "1=driver.json"}, 2, "'driver.json' is named for an input and an output (the driver file and --inspect)"},
+      {"wirecube", {"--bgi-dir", "bgi", "--capture", "bgi/EGAVGA.BGI"}, 2, "(the driver file and --capture)"},
+      {"starburst", {"--bgi-dir", "subdir", "--record", "subdir/EGAVGA.BGI"}, 2, "(the driver file and --record)"},
+      {"maze", {"--record", "maze.soft"}, 2, "'maze.soft' is named for an input and an output (the program and --record)"},
       // Nor a frame of the capture.
-      {"starburst", {"--capture", "frames", "--shot", "1=frames/000005.png"}, 1, "'frames/000005.png' is named for two outputs (--capture and --shot)"},
-      {"maze", {"--record", "./frames/../frames/1000000.png", "--capture", "frames/"}, 1, "frames/1000000.png' is named for two outputs (--capture and --record)"},
-      {"fireworks", {"--capture", "subdir", "--audio", "subdir/000001.png"}, 1, "named for two outputs (--capture and --audio)"},
+      {"starburst", {"--capture", "frames", "--shot", "1=frames/000005.png"}, 2, "'frames/000005.png' is named for two outputs (--capture and --shot)"},
+      {"maze", {"--record", "./frames/../frames/1000000.png", "--capture", "frames/"}, 2, "frames/1000000.png' is named for two outputs (--capture and --record)"},
+      {"fireworks", {"--capture", "subdir", "--audio", "subdir/000001.png"}, 2, "named for two outputs (--capture and --audio)"},
+      // A folder with frames of its own: a shorter capture would leave its last ones after ours.
+      {"starburst", {"--capture", "old"}, 2, "--capture folder 'old' already holds frames (000007.png)"},
       // The recording would be finished if the shot failed only when its time came.
       {"starburst", {"--record", "r.gif", "--shot", "1=no/such/dir/s.png"}, 1, "no/such/dir/s.png: cannot create file"},
       {"maze", {"--record", "r.gif", "--shot", "1=plain/s.png"}, 1, "plain/s.png: cannot create file: Not a directory"},
@@ -388,8 +419,12 @@ TEST(ProgramCommandLine, InputsOnceTakenSilentlyAreRefusedAtStart) {
   }
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    EXPECT_TRUE(name == "subdir" || name == "plain" || name.rfind("keys", 0) == 0) << "left behind: " << e.path();
+    EXPECT_TRUE(name == "subdir" || name == "plain" || name.rfind("keys", 0) == 0 || name == "bgi" ||
+                name == "EGAVGA.BGI" || name == "maze.soft" || name == "driver.json" || name == "old" || name == "000007.png")
+        << "left behind: " << e.path();
   }
+  EXPECT_EQ(ReadFile(dir + "/bgi/EGAVGA.BGI"), ReadFile(std::string(VGADEMOS_BGI_DIR) + "/EGAVGA.BGI"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/maze.soft"));
 }
 
 bool ValidUtf8(const std::string& s) {
@@ -421,6 +456,13 @@ TEST(ProgramCommandLine, ScriptErrorsQuoteAShortPrintableExcerpt) {
       {"maze", "1 " + umlauts + "\n", "unknown event '\xC3\xBC\xC3\xBC"},
       {"fireworks", "1 key \x1B[31mred\n", "unknown key '\\x1B[31mred'"},
       {"maze", "\xEF\xBB\xBF" "1 key Escape\n", "s7:1: unknown key 'Escape' (keys: Esc, Enter, Space, Tab,"},
+      // Each kind of bad line says what it found.
+      {"starburst", "x key a\n", "s8:1: expected 'TIME EVENT' with TIME in seconds, found 'x key a'"},
+      {"fireworks", "0.5 key a\n1 mouse 5\n", "s9:2: mouse needs DX DY (whole numbers), found '5'"},
+      {"maze", "1 button middle down\n", "button needs left|right down|up, found 'middle down'"},
+      {"starburst", "1 type hello\n", "type needs \"TEXT\", found 'hello'"},
+      {"fireworks", "1 quit now\n", "quit takes no arguments, found 'now'"},
+      {"maze", "1 mouse\n", "mouse needs DX DY (whole numbers), found nothing"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -436,6 +478,39 @@ TEST(ProgramCommandLine, ScriptErrorsQuoteAShortPrintableExcerpt) {
     EXPECT_EQ(r.err.back(), '\n');
     for (size_t i = 0; i + 1 < r.err.size(); ++i)
       EXPECT_GE(static_cast<unsigned char>(r.err[i]), 0x20) << "control character at " << i;
+  }
+}
+
+// Times no run reaches, or reaches only after hours, are said at the start.
+TEST(ProgramCommandLine, TimesBeyondTheRunOrADayAreWarnedAbout) {
+  const std::string dir = TempDir("times");
+  WriteFile(dir + "/late", "0.5 key a\n3 key b\n4 key c\n");
+  WriteFile(dir + "/far", "0.5 quit\n100000 key a\n");
+  WriteFile(dir + "/quit", "0.5 quit\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;  // empty: no warning at all
+  };
+  const Case cases[] = {
+      {{"--until", "2", "--script", "late"},
+       "starburst: warning: the script's events from line 2 (at 3.000 s) come after --until 2.000 s and never happen\n"},
+      {{"--script", "far"},
+       "starburst: warning: the script's line 2 at 100000 s is more than a day of emulated time away: the run may take hours\n"},
+      {{"--until", "1000000000", "--script", "quit"},
+       "starburst: warning: --until at 1000000000 s is more than a day of emulated time away: the run may take hours\n"},
+      {{"--until", "86400", "--script", "quit"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = RunProgram("starburst", args, dir);
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    if (c.says.empty()) {
+      EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+    } else {
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
   }
 }
 
@@ -540,6 +615,57 @@ TEST(ProgramOutputs, AFileSizeLimitFailsTheOutputInsteadOfKillingTheRun) {
   EXPECT_EQ(end.code, 1);
   EXPECT_FALSE(std::filesystem::exists(dir + "/a.wav"));
   ExpectNoTemporaryFiles(dir);
+}
+
+// Every output that cannot be written says so in the same words, from the system's own reason.
+TEST(ProgramOutputs, AFullDeviceFailsEveryOutputWithOneMessage) {
+  const std::string dir = TempDir("full");
+  std::filesystem::create_symlink("/dev/full", dir + "/full.png");
+  const std::vector<std::string> outputs[] = {
+      {"--record", "/dev/full"}, {"--audio", "/dev/full"},       {"--shot", "0.5=/dev/full"},
+      {"--inspect", "0.5=/dev/full"}, {"--inspect", "0.5=full.png"},
+  };
+  for (const auto& output : outputs) {
+    SCOPED_TRACE(output[0] + " " + output[1]);
+    std::vector<std::string> args = {"--headless", "--until", "1"};
+    args.insert(args.end(), output.begin(), output.end());
+    const auto r = RunProgram("fireworks", args, dir);
+    const std::string path = output[1].substr(output[1].find('=') + 1);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "fireworks: " + path + ": cannot write: " + std::strerror(ENOSPC) + "\n");
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/full.png"));
+  ExpectNoTemporaryFiles(dir);
+}
+
+// What was asked for and could not be written is a failure, not a silent success.
+TEST(ProgramCommandLine, TextThatCannotBeWrittenFailsTheRun) {
+  const std::string dir = TempDir("text");
+  const std::string launcher = std::string(VGADEMOS_BIN_DIR) + "/vgademos";
+  struct Case {
+    std::string program;
+    const char* option;
+    Stream out;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"starburst", "--help", Stream::kFull, "No space left on device"},
+      {"maze", "--version", Stream::kClosed, "Bad file descriptor"},
+      {launcher, "--list", Stream::kFull, "No space left on device"},
+      {launcher, "--list", Stream::kClosed, "Bad file descriptor"},
+      {launcher, "--help", Stream::kClosedPipe, "Broken pipe"},
+      {launcher, "--version", Stream::kFull, "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.option);
+    ChildSetup setup;
+    setup.out = c.out;
+    const Ending end = WaitAtMost20s(Start(c.program, {c.option}, dir, setup));
+    ASSERT_TRUE(end.exited) << "killed by signal " << end.code;
+    EXPECT_EQ(end.code, 1);
+    const std::string name = std::filesystem::path(c.program).filename().string();
+    EXPECT_EQ(ReadFile(g_last_log + "2"), name + ": cannot write to standard output: " + c.reason + "\n");
+  }
 }
 
 }  // namespace
