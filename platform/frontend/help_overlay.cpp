@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/fonts/rom_fonts.h"
+#include "platform/frontend/window_keys.h"
 
 namespace pc::frontend {
 namespace {
@@ -11,20 +12,6 @@ namespace {
 constexpr int kGlyphW = 8;
 constexpr int kGlyphH = 16;
 constexpr int kMargin = 12;  // pixels of box around the text, inside the border
-
-// The window's own keys: key, what it does.
-constexpr const char* kWindowKeys[][2] = {
-    {"F1", "this help; F1 or Esc closes it"},
-    {"Alt+Enter", "fullscreen on and off"},
-    {"PrintScreen, Ctrl+F5", "write a screenshot PNG"},
-    {"Ctrl+F6", "start or stop a GIF recording"},
-    {"Pause", "freeze the PC, and go on"},
-    {"Ctrl+F10", "release the mouse (a click takes it again)"},
-    {"F12", "the inspector beside the picture"},
-    {"Ctrl+F12", "save the inspector's palette and pages"},
-    {"Ctrl+F7", "one retrace on, from a pause"},
-    {"Ctrl+F8, Ctrl+F9", "slower, faster (1/8 to 2 times)"},
-};
 
 void Wrap(const std::string& text, int columns, std::vector<HelpLine>* lines) {
   std::istringstream words(text);
@@ -48,12 +35,13 @@ std::vector<HelpLine> HelpLines(const std::string& program_keys, int columns) {
   Wrap(program_keys.empty() ? "none" : program_keys, columns - 2, &lines);
   lines.push_back({""});
   lines.push_back({"The window's keys (never passed to the program)", true});
+  const std::vector<WindowKeyLine> keys = WindowKeyLines();
   size_t key_width = 0;
-  for (const auto& k : kWindowKeys) key_width = std::max(key_width, std::string(k[0]).size());
-  for (const auto& k : kWindowKeys) {
-    std::string key = k[0];
+  for (const WindowKeyLine& k : keys) key_width = std::max(key_width, k.keys.size());
+  for (const WindowKeyLine& k : keys) {
+    std::string key = k.keys;
     key.resize(key_width + 2, ' ');
-    lines.push_back({"  " + key + k[1]});
+    lines.push_back({"  " + key + k.does});
   }
   return lines;
 }

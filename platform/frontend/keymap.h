@@ -34,6 +34,8 @@ enum HostKey : int {
   kKeyKeypadMultiply,
   kKeyKeypadDivide,
   kKeyKeypadEnter,
+  kKeyPrintScreen,  // the window's keys, nothing to the PC
+  kKeyPause,
 };
 
 // Modifier state, as bits.
@@ -52,5 +54,8 @@ bool TranslateHostKey(int key, unsigned modifiers, uint8_t* character, uint8_t* 
 
 // The same for an SDL keycode and SDL modifier state (the window).
 bool TranslateKey(int sdl_keycode, uint16_t sdl_mod, uint8_t* character, uint8_t* scan);
+// An SDL keycode as a HostKey (-1 for none of ours), and SDL modifier state as KeyModifier bits.
+int HostKeyOfSdl(int sdl_keycode);
+unsigned ModifiersOfSdl(uint16_t sdl_mod);
 
 }  // namespace pc::frontend

@@ -14,7 +14,7 @@ struct SdlKey {
   int key;
 };
 
-constexpr std::array<SdlKey, 26> kSdlKeys{{
+constexpr std::array<SdlKey, 28> kSdlKeys{{
     {SDLK_UP, kKeyUp},
     {SDLK_DOWN, kKeyDown},
     {SDLK_LEFT, kKeyLeft},
@@ -41,9 +41,13 @@ constexpr std::array<SdlKey, 26> kSdlKeys{{
     {SDLK_KP_MULTIPLY, kKeyKeypadMultiply},
     {SDLK_KP_DIVIDE, kKeyKeypadDivide},
     {SDLK_KP_ENTER, kKeyKeypadEnter},
+    {SDLK_PRINTSCREEN, kKeyPrintScreen},
+    {SDLK_PAUSE, kKeyPause},
 }};
 
-int HostKeyOf(int sdl_keycode) {
+}  // namespace
+
+int HostKeyOfSdl(int sdl_keycode) {
   if (sdl_keycode >= SDLK_F1 && sdl_keycode <= SDLK_F12) return kKeyF1 + (sdl_keycode - SDLK_F1);
   for (const SdlKey& k : kSdlKeys) {
     if (k.sdl == sdl_keycode) return k.key;
@@ -52,16 +56,18 @@ int HostKeyOf(int sdl_keycode) {
   return sdl_keycode < 0x80 ? sdl_keycode : -1;
 }
 
-}  // namespace
-
-bool TranslateKey(int sdl_keycode, uint16_t sdl_mod, uint8_t* character, uint8_t* scan) {
+unsigned ModifiersOfSdl(uint16_t sdl_mod) {
   unsigned modifiers = 0;
   if ((sdl_mod & KMOD_SHIFT) != 0) modifiers |= kModShift;
   if ((sdl_mod & KMOD_CTRL) != 0) modifiers |= kModCtrl;
   if ((sdl_mod & KMOD_ALT) != 0) modifiers |= kModAlt;
   if ((sdl_mod & KMOD_CAPS) != 0) modifiers |= kModCapsLock;
   if ((sdl_mod & KMOD_NUM) != 0) modifiers |= kModNumLock;
-  return TranslateHostKey(HostKeyOf(sdl_keycode), modifiers, character, scan);
+  return modifiers;
+}
+
+bool TranslateKey(int sdl_keycode, uint16_t sdl_mod, uint8_t* character, uint8_t* scan) {
+  return TranslateHostKey(HostKeyOfSdl(sdl_keycode), ModifiersOfSdl(sdl_mod), character, scan);
 }
 
 }  // namespace pc::frontend

@@ -224,15 +224,16 @@ std::string OptionsText() {
          " headless without --until, the script has no input left and\n"
          "the program waits only for a key or the mouse; 128 + N ended by signal N.\n"
          "\n"
-         "In the window: F1 shows the keys over the picture (F1 or Esc closes it); Alt+Enter\n"
-         "fullscreen; PrintScreen or Ctrl+F5 writes a screenshot PNG,\n"
-         "Ctrl+F6 starts and stops a GIF recording (both into the working directory);\n"
-         "Pause freezes the emulated PC until pressed again; Ctrl+F10 releases a captured\n"
-         "mouse (click to capture it again).\n"
-         "F12 shows the inspector beside the picture (palette, video memory pages, registers,\n"
-         "the frame's activity; a click on a swatch selects it), Ctrl+F12 saves its palette and\n"
-         "pages as PNGs; Ctrl+F7 steps one retrace (pausing first); Ctrl+F8 and Ctrl+F9 set the\n"
-         "pace to 1/8, 1/4, 1/2, 1 or 2 times real time. These keys never reach the program.\n";
+         "In the window: F1 or Alt+H shows the keys over the picture (again or Esc closes it);\n"
+         "Alt+Enter or Alt+F fullscreen; PrintScreen, Ctrl+F5 or Alt+S writes a screenshot PNG,\n"
+         "Ctrl+F6 or Alt+R starts and stops a GIF recording (both into the working directory);\n"
+         "Pause or Alt+P freezes the emulated PC until pressed again; Ctrl+F10 or Alt+M releases\n"
+         "a captured mouse (click to capture it again).\n"
+         "F12 or Alt+I shows the inspector beside the picture (palette, video memory pages,\n"
+         "registers, the frame's activity; a click on a swatch selects it), Ctrl+F12 or Alt+W\n"
+         "saves its palette and pages as PNGs; Ctrl+F7 or Alt+N steps one retrace (pausing\n"
+         "first); Ctrl+F8 or Alt+- and Ctrl+F9 or Alt+= set the pace to 1/8, 1/4, 1/2, 1 or 2\n"
+         "times real time. These keys never reach the program.\n";
 }
 
 }  // namespace pc::frontend

@@ -5,6 +5,9 @@
 
 #include <SDL.h>
 
+#include <bitset>
+#include <cstdint>
+
 #include "platform/frontend/window.h"
 
 namespace pc::frontend {
@@ -37,6 +40,9 @@ class SdlInput {
 
  private:
   void SetCaptured(bool captured);
+  // The modifiers of the display server's next key press and whether it repeats, where its
+  // messages come (X11).
+  void NoteKeyState(const SDL_SysWMmsg& msg);
   bool HandleKey(const SDL_KeyboardEvent& key, InputSink& sink);
   bool HandleButton(const SDL_MouseButtonEvent& button, InputSink& sink, bool mouse_wanted);
 
@@ -44,6 +50,12 @@ class SdlInput {
   bool captured_ = false;
   bool released_ = false;  // the user took the mouse away; a click gives it back
   unsigned swallowed_buttons_ = 0;
+  uint16_t key_state_ = 0;  // SDL's KMOD_ bits of the press NoteKeyState saw last
+  bool key_repeat_ = false;  // that press repeats a held key
+  bool key_state_known_ = false;
+  std::bitset<256> keys_down_;  // by the display server's key codes
+  int released_key_ = -1;       // the key released by the last key event, or -1
+  unsigned long released_at_ = 0;  // then, in the server's milliseconds
 };
 
 }  // namespace pc::frontend

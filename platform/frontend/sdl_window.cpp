@@ -99,6 +99,8 @@ class SdlWindow final : public Window, private WindowControl {
     presenter_->Redraw();
 
     input_ = std::make_unique<SdlInput>(static_cast<WindowControl&>(*this));
+    // The display server's own messages, for the modifiers that came with each key press.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     audio_ = std::make_unique<SdlAudio>();
     audio_->Open(options.audio_sample_rate);
     return true;

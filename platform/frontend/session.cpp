@@ -13,6 +13,7 @@
 
 #include "platform/frontend/png_writer.h"
 #include "platform/frontend/temp_file.h"
+#include "platform/frontend/window_keys.h"
 
 namespace pc::frontend {
 
@@ -151,7 +152,9 @@ void Session::HoldWhilePaused(Machine& m) {
   if (!paused_ || !window_ || m.clock.stepping()) return;
   const int64_t start = m.clock.host_ns();
   UpdateStatus(m.now_ns());
-  if (!announced_pause_) std::fprintf(stderr, "%s: paused; Pause resumes, Ctrl+F7 steps one retrace\n", program_.c_str());
+  if (!announced_pause_)
+    std::fprintf(stderr, "%s: paused; %s resumes, %s steps one retrace\n", program_.c_str(),
+                 WindowKeysOf(WindowAction::kPause).c_str(), WindowKeysOf(WindowAction::kStep).c_str());
   announced_pause_ = true;
   if (inspector_) inspector_->Refresh();  // the machine as it stands at this retrace
   while (paused_ && !step_ && !quit_ && !interrupted) window_->Wait(*this, false, kPausedWaitNs);
@@ -171,7 +174,8 @@ void Session::HoldWhilePaused(Machine& m) {
 void Session::UpdateStatus(int64_t now_ns) {
   if (!window_) return;
   std::string status;
-  if (paused_) status = "paused (Pause resumes, Ctrl+F7 steps)";
+  if (paused_)
+    status = "paused (" + WindowKeysOf(WindowAction::kPause) + " resumes, " + WindowKeysOf(WindowAction::kStep) + " steps)";
   if (const std::string pace = PaceText(pace_); !pace.empty()) status += (status.empty() ? "" : " - ") + pace;
   if (window_gif_ && window_gif_->recording()) {
     const int64_t seconds = std::max<int64_t>(0, (now_ns - window_gif_->started_ns()) / kNsPerSecond);

@@ -21,6 +21,7 @@
 #include "platform/frontend/inspector_view.h"
 #include "platform/frontend/keymap.h"
 #include "platform/frontend/web_keys.h"
+#include "platform/frontend/window_keys.h"
 #include "platform/frontend/window.h"
 #include "platform/inspect/json.h"
 #include "platform/inspect/panel.h"
@@ -237,9 +238,24 @@ class WebWindow final : public Window {
     while (web_next_input(e.data(), code.data(), static_cast<int>(code.size())) != 0) {
       switch (e[0]) {
         case kInputKey: {
+          const int key = HostKeyOfDomCode(code.data());
+          // The second keys of the pause and the inspector's clock (the page has no others).
+          const WindowAction action = WindowKeyAction(key, ModifiersOf(e[1]));
+          if (action == WindowAction::kPause) {
+            sink.TogglePause();
+            delivered = true;
+            break;
+          }
+          if (action == WindowAction::kStep || action == WindowAction::kSlower || action == WindowAction::kFaster) {
+            sink.Inspector(action == WindowAction::kStep     ? InspectorCommand::kStep
+                           : action == WindowAction::kSlower ? InspectorCommand::kSlower
+                                                             : InspectorCommand::kFaster);
+            delivered = true;
+            break;
+          }
           uint8_t character = 0;
           uint8_t scan = 0;
-          if (TranslateHostKey(HostKeyOfDomCode(code.data()), ModifiersOf(e[1]), &character, &scan)) {
+          if (TranslateHostKey(key, ModifiersOf(e[1]), &character, &scan)) {
             sink.Key(character, scan);
             delivered = true;
           }

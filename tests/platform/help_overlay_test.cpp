@@ -33,7 +33,8 @@ TEST(WindowHelp, KeysAreWrappedToTheWidthWithEveryWordInOrderAndEveryWindowKeyLi
     std::string all;
     for (const HelpLine& line : lines) all += line.text + "\n";
     for (const char* window_key : {"F1", "Esc", "Alt+Enter", "PrintScreen", "Ctrl+F5", "Ctrl+F6", "Pause", "Ctrl+F10", "F12",
-                                    "Ctrl+F12", "Ctrl+F7", "Ctrl+F8", "Ctrl+F9"})
+                                    "Ctrl+F12", "Ctrl+F7", "Ctrl+F8", "Ctrl+F9", "Alt+H", "Alt+F", "Alt+S", "Alt+R",
+                                    "Alt+P", "Alt+M", "Alt+I", "Alt+W", "Alt+N", "Alt+-", "Alt+="})
       EXPECT_NE(all.find(window_key), std::string::npos) << window_key;
   }
 }

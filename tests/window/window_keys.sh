@@ -8,7 +8,9 @@ source "$(dirname "$0")/virtual_display.sh" 230
 command -v xdotool >/dev/null 2>&1 || { echo "xdotool missing"; exit 1; }
 # Each pressed twice where the second undoes the first (help, fullscreen, recording, pause);
 # Esc while the help shows closes it.
-window_keys="F1 F1 F1 Escape alt+Return alt+Return ctrl+F5 ctrl+F6 ctrl+F6 ctrl+F10 Pause Pause F12 ctrl+F8 ctrl+F9 ctrl+F7 ctrl+F7 Pause ctrl+F12 F12 Print ctrl+F10"
+# Then their second keys, the Alt+letters.
+window_keys="F1 F1 F1 Escape alt+Return alt+Return ctrl+F5 ctrl+F6 ctrl+F6 ctrl+F10 Pause Pause F12 ctrl+F8 ctrl+F9 ctrl+F7 ctrl+F7 Pause ctrl+F12 F12
+ alt+h alt+h alt+f alt+f alt+s alt+r alt+r alt+p alt+n alt+n alt+p alt+i alt+minus alt+equal alt+w alt+i alt+m Print ctrl+F10"
 
 # program | seconds to wait before the keys | what shows a key that reached it
 programs=(
@@ -32,18 +34,19 @@ for row in "${programs[@]}"; do
   fail() { echo "$p: $1"; cat "$run/err"; kill "$program" 2>/dev/null; exit 1; }
   wait_for_window "$p" >/dev/null
   sleep "$settle"
-  for k in $window_keys; do DISPLAY=$display xdotool key "$k"; sleep 0.25; done
+  for k in $window_keys; do DISPLAY=$display xdotool key "$k"; sleep 0.15; done
   if [ "$shows" = ends ]; then
     # A key that reached the program ends it within a pass of its animation.
     sleep "$([ "$p" = starfield ] && echo 6 || echo 1.5)"
     kill -0 "$program" 2>/dev/null || fail "ended by a window key"
   else
-    # The first and last screenshot (Ctrl+F5, PrintScreen) show the same picture.
-    # (Ctrl+F12's pictures of the palette and the pages aside.)
+    # The screenshots (Ctrl+F5, Alt+S, PrintScreen) all show the same picture.
+    # (The inspector's pictures of the palette and the pages aside.)
     screenshots=$(ls "$run"/"$p"-*.png 2>/dev/null | grep -v -- '-palette\.png\|-bank-\|-page-\|-plane-' || true)
     shots=$(echo "$screenshots" | grep -c . || true)
-    [ "$shots" -eq 2 ] || fail "$shots screenshots, expected 2"
-    cmp -s $screenshots || fail "a window key changed the picture"
+    [ "$shots" -eq 3 ] || fail "$shots screenshots, expected 3"
+    first=$(echo "$screenshots" | head -1)
+    for shot in $screenshots; do cmp -s "$first" "$shot" || fail "a window key changed the picture"; done
   fi
   ls "$run"/"$p"-*.gif >/dev/null 2>&1 || fail "Ctrl+F6 twice wrote no recording"
   DISPLAY=$display xdotool key Escape
