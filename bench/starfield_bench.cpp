@@ -14,6 +14,7 @@ namespace {
 std::unique_ptr<pc::Machine> StartFlight() {
   auto m = std::make_unique<pc::Machine>(bench::Quiet());
   starfield::ResetState();
+  starfield::Fast = starfield::FastEquivalents();
   keys::StartUp();
   vga::StartUp();
   xms::StartUp();

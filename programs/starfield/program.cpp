@@ -1,5 +1,6 @@
 // What starfield tells a person about itself and how it starts: its main and the launcher run it.
 #include "platform/run.h"
+#include "platform/settings.h"
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
 #include "modules/xms/xms.h"
@@ -19,6 +20,7 @@ const pc::ProgramInfo kProgram{
       vga::StartUp();
       xms::StartUp();
       starfield::ResetState();  // the flight's variables at their starting values
+      starfield::Fast = pc::FastPathsUnlessPlain(starfield::FastEquivalents());
       starfield::Main();
     }};
 

@@ -50,14 +50,28 @@ extern uint8_t SubStep;
 // Puts every setting and counter back to its start value (the program starts so).
 void ResetState();
 
+// Faster equivalents that may stand in for the plain procedures (fast.cpp): each gives the same
+// results and makes the same accesses in the same order. An empty entry leaves the plain
+// procedure to run. The program installs FastEquivalents() at start-up, nothing under --plain.
+struct FastPaths {
+  void (*project_stars)() = nullptr;
+  void (*draw_projected)() = nullptr;
+  void (*draw_star)(Real x, Real y, Real s, Real depth) = nullptr;
+};
+extern FastPaths Fast;
+FastPaths FastEquivalents();  // the best of fast.cpp on this CPU
+
+// A column of ProjectStars' 3x3 system, and its determinants.
+struct Column {
+  Real x, y, z;
+};
+// The determinant of the columns (a, b, c), formed in extended precision and stored as a Real.
+Real Det(const Column& a, const Column& b, const Column& c);
+
 void SetupScene();
 void SetupCamera();
 void PlaceViewWindow();
 void ProjectStars();
-// For tests: whether ProjectStars estimates four stars a step (AVX2) on this CPU, else two
-// (SSE2); and two a step whatever the CPU has, while `pairs` holds. Both must give the same.
-bool EstimateInFours();
-void EstimateInPairsOnly(bool pairs);
 bool IsAhead(Vector3 d);
 void DrawProjected();
 void DrawStar(Real x, Real y, Real s, Real depth);

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <random>
@@ -12,9 +13,11 @@
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
 #include "modules/xms/xms.h"
+#include "programs/starfield/fast.h"
 #include "tests/support/test_support.h"
 
 namespace {
+using starfield::Real;
 using testing_support::ReadFile;
 using testing_support::ReadPng;
 using testing_support::RunProgram;
@@ -139,6 +142,7 @@ class StarfieldTest : public ::testing::Test {
   explicit StarfieldTest(uint16_t kib = 16384, int64_t key_at_ns = INT64_MAX)
       : host_(key_at_ns), pc_(Config(kib, &host_)) {
     starfield::ResetState();
+    starfield::Fast = starfield::FastEquivalents();  // as the program runs without --plain
     keys::StartUp();
     vga::StartUp();
     xms::StartUp();
@@ -175,6 +179,7 @@ TEST_F(StarfieldTest, TheFullFlightIs133FramesOf1995Units) {
 
 TEST_F(StarfieldTest, CameraAndTheRulesOfProjection) {
   SetUpFlight();
+  starfield::Fast = {};  // the rules as the plain procedures keep them
   EXPECT_NEAR(std::hypot(starfield::Right.x, starfield::Right.y, starfield::Right.z), 25, 1e-4);
   EXPECT_NEAR(std::hypot(starfield::Up.x, starfield::Up.y, starfield::Up.z), 18.75, 1e-4);
   EXPECT_NEAR(starfield::Right.x * starfield::Up.x + starfield::Right.y * starfield::Up.y, 0, 1e-3);
@@ -209,6 +214,7 @@ TEST_F(StarfieldTest, CameraAndTheRulesOfProjection) {
 
 TEST_F(StarfieldTest, StarsAddLightAndFullBrightnessStaysAt255) {
   SetUpFlight();
+  starfield::Fast = {};
   starfield::SubSteps = 4;
   starfield::SubStep = 4;
   vga::PutPixel(10, 10, 250);
@@ -227,74 +233,58 @@ TEST_F(StarfieldTest, StarsAddLightAndFullBrightnessStaysAt255) {
   EXPECT_EQ(vga::GetPixel(19, 19), 0);
 }
 
-// The projection and the discs as plainly written: each determinant from its nine products,
-// every value worked out before any test, every pixel of a disc lit by its own square root. The
-// program shares minors, tests early and skips the square root where no light can come; the
-// results must be the same bits for any camera, field and disc.
-namespace plain {
-using Ext = long double;
-using starfield::Real;
-struct Column {
-  Real x, y, z;
+// What a drawing leaves on the card: the screen, the port writes in their order, the bytes
+// written to the window.
+struct CardEffects {
+  std::vector<uint8_t> screen;
+  std::vector<pc::PortWrite> ports;
+  uint64_t bytes = 0;
+  bool operator==(const CardEffects&) const = default;
 };
-Real Det(const Column& a, const Column& b, const Column& c) {
-  return static_cast<Real>(Ext{a.x} * (Ext{b.y} * c.z - Ext{b.z} * c.y) - Ext{b.x} * (Ext{a.y} * c.z - Ext{a.z} * c.y) +
-                           Ext{c.x} * (Ext{a.y} * b.z - Ext{a.z} * b.y));
-}
-std::vector<starfield::ProjectedStar> Project() {
-  using namespace starfield;
-  std::vector<ProjectedStar> out;
-  const Column mr{-Real{Right.x}, -Real{Right.y}, -Real{Right.z}};
-  const Column mu{-Real{Up.x}, -Real{Up.y}, -Real{Up.z}};
-  const Column rhs{Real{Corner.x} - Eye.x, Real{Corner.y} - Eye.y, Real{Corner.z} - Eye.z};
-  for (int i = 1; i <= kStars; ++i) {
-    const Star& star = Stars[i];
-    if (!(star.z > Position.z && star.z - 1000 < Position.z)) continue;
-    const Column d{star.x - Real{Eye.x}, star.y - Real{Eye.y}, star.z - Real{Eye.z}};
-    const Real det = Det(d, mr, mu);
-    if (det == 0 || d.x == 0) continue;
-    const Real u = Det(d, rhs, mu) / det;
-    const Real v = Det(d, mr, rhs) / det;
-    const Real t = (Corner.x + u * Right.x + v * Up.x - Eye.x) / d.x;
-    if (u < 0 || u > 1 || v < 0 || v > 1) continue;
-    if (!vectors::SameDirection({static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.z)}, Direction))
-      continue;
-    if (!(t > EyeDistance / 1000 / 2 && t < 10)) continue;
-    if (out.size() == kMaxProjected) continue;
-    out.push_back({static_cast<float>(u * 319), static_cast<float>(v * 199), static_cast<float>(EyeDistance / t)});
-  }
-  return out;
-}
-// Returns the pixels the disc covers: each is read and written again, lit or not.
-uint64_t Disc(std::vector<uint8_t>& screen, Real x, Real y, Real s) {
-  using namespace starfield;
-  const int32_t top = std::max(rt::Round(y - s / 2), 0), bottom = std::min(rt::Round(y + s / 2), 199);
-  const int32_t left = std::max(rt::Round(x - s / 2), 0), right = std::min(rt::Round(x + s / 2), 319);
-  uint64_t covered = 0;
-  for (int32_t j = top; j <= bottom; ++j) {
-    for (int32_t i = left; i <= right; ++i) {
-      ++covered;
-      const Real dist = std::sqrt((x - i) * (x - i) + (y - j) * (y - j) + 0.001);
-      Real b = (80 * s / dist - 300) * SubStep / SubSteps;
-      if (b < 0) b = 0;
-      uint8_t& c = screen[j * 320 + i];
-      if (b > 255) {
-        c = 255;
-      } else if (b != 0) {
-        c = static_cast<uint8_t>(std::min(c + rt::Round(b), 255));
-      }
-    }
-  }
-  return covered;
-}
-}  // namespace plain
 
-bool SameBits(const starfield::ProjectedStar& a, const starfield::ProjectedStar& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
+// Each fast equivalent of ProjectStars this CPU runs, by name.
+std::vector<std::pair<const char*, void (*)()>> FastProjections() {
+  std::vector<std::pair<const char*, void (*)()>> all{{"pairs", starfield::fast::ProjectStarsInPairs}};
+  if (starfield::fast::CanEstimateInFours()) {
+    all.emplace_back("fours", starfield::fast::ProjectStarsInFours);
+  } else {
+    GTEST_LOG_(INFO) << "this CPU has no AVX2: the estimate in fours goes untested";
+  }
+  return all;
 }
 
-TEST_F(StarfieldTest, ProjectionGivesThePlainSolutionsBitsForAnyCamera) {
+// Projected as ProjectStars leaves it with `fast` in its place (none: the plain procedure).
+std::vector<starfield::ProjectedStar> Projection(void (*fast)()) {
+  starfield::Fast.project_stars = fast;
+  starfield::ProjectStars();
+  return {starfield::Projected.begin() + 1, starfield::Projected.begin() + 1 + starfield::ProjectedCount};
+}
+
+bool SameBits(const std::vector<starfield::ProjectedStar>& a, const std::vector<starfield::ProjectedStar>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(starfield::ProjectedStar)) == 0);
+}
+
+class StarfieldFastTest : public StarfieldTest {
+ protected:
+  // `draw` on a cleared screen with the plain procedures, then with the fast ones.
+  std::pair<CardEffects, CardEffects> PlainAndFast(const std::function<void()>& draw) {
+    auto effects = [&](starfield::FastPaths paths) {
+      vga::ClearScreen();
+      starfield::Fast = paths;
+      std::vector<pc::PortWrite>& ports = pc_.TracePorts();
+      const uint64_t written = pc_.machine().vga.video_memory().bytes_written();
+      draw();
+      CardEffects e{Screen(), ports, pc_.machine().vga.video_memory().bytes_written() - written};
+      pc_.machine().port_trace = nullptr;
+      return e;
+    };
+    return {effects({}), effects(starfield::FastEquivalents())};
+  }
+};
+
+TEST_F(StarfieldFastTest, ProjectionsGiveThePlainOnesBitsForAnyCamera) {
   SetUpFlight();
+  const auto fast_ones = FastProjections();
   std::mt19937 gen(2024);
   auto real = [&gen](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); };
   auto single = [&](double lo, double hi) { return static_cast<float>(real(lo, hi)); };
@@ -322,14 +312,24 @@ TEST_F(StarfieldTest, ProjectionGivesThePlainSolutionsBitsForAnyCamera) {
                                static_cast<int16_t>(std::uniform_int_distribution<int>(-500, 3000)(gen))};
       }
     }
-    if (round == 399) {
-      // A square camera whose window edges pass through whole-numbered stars: u or v exactly
-      // 0 or 1, and a unit beside, where only the exact solve can tell.
+    if (round >= 398) {
       starfield::Direction = {0, 0, 1};
       starfield::Right = {25, 0, 0};
       starfield::Up = {0, 18.75f, 0};
       starfield::Position = {0, 0, 0};
       starfield::PlaceViewWindow();
+    }
+    if (round == 398) {
+      // More stars in the window than an exposure takes.
+      for (int i = 1; i <= starfield::kStars; ++i) {
+        starfield::Stars[i] = {static_cast<int16_t>(std::uniform_int_distribution<int>(-10, 10)(gen)),
+                               static_cast<int16_t>(std::uniform_int_distribution<int>(-7, 7)(gen)),
+                               static_cast<int16_t>(std::uniform_int_distribution<int>(50, 950)(gen))};
+      }
+    }
+    if (round == 399) {
+      // A square camera whose window edges pass through whole-numbered stars: u or v exactly
+      // 0 or 1, and a unit beside.
       int n = 1;
       for (int zz = 7; zz < 1000 && n + 12 <= starfield::kStars; zz += 8) {  // 8 divides z + 25
         const int x_edge = (zz + 25) / 2, y_edge = 3 * (zz + 25) / 8;
@@ -342,50 +342,105 @@ TEST_F(StarfieldTest, ProjectionGivesThePlainSolutionsBitsForAnyCamera) {
       }
       for (; n <= starfield::kStars; ++n) starfield::Stars[n] = {0, 0, -100};
     }
-    const auto expected = plain::Project();
-    // The estimate two stars a step and, where the CPU has it, four.
-    for (bool pairs : {true, false}) {
-      starfield::EstimateInPairsOnly(pairs);
-      starfield::ProjectStars();
-      ASSERT_EQ(starfield::ProjectedCount, static_cast<int>(expected.size())) << round << " pairs " << pairs;
-      for (size_t k = 0; k < expected.size(); ++k)
-        ASSERT_TRUE(SameBits(starfield::Projected[k + 1], expected[k])) << round << " " << k << " pairs " << pairs;
+    const auto plain = Projection(nullptr);
+    if (round == 398) {
+      ASSERT_EQ(plain.size(), starfield::kMaxProjected);
     }
-    starfield::EstimateInPairsOnly(false);
-    projected += expected.size();
+    for (const auto& [name, fast] : fast_ones) ASSERT_TRUE(SameBits(Projection(fast), plain)) << round << " " << name;
+    projected += plain.size();
   }
   EXPECT_GT(projected, 20000u);  // the sweep reached the window, not only the refusals
-  if (!starfield::EstimateInFours()) GTEST_LOG_(INFO) << "this CPU has no AVX2: the estimate in fours went untested";
 }
 
-TEST_F(StarfieldTest, DiscsAddTheSameLightAsEveryPixelWorkedOut) {
+// The estimate that refuses stars before the exact solve, against Det itself: on rays one unit
+// in the last place either side of the window's four edges, where the roundings of the estimate
+// and of Det decide which side a star is on, its error bound must hold and a star it refuses
+// must be one the plain quotient puts outside 0..1.
+TEST(StarfieldEstimate, HoldsItsBoundAndRefusesOnlyStarsOffTheWindowAtItsEdges) {
+  using starfield::Column;
+  using starfield::Det;
+  namespace fast = starfield::fast;
+  std::mt19937 gen(5);
+  auto real = [&gen](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); };
+  auto single = [&](double lo, double hi) { return Real{static_cast<float>(real(lo, hi))}; };
+  int on_edge = 0, inside = 0, outside = 0, refused = 0;
+  for (int camera = 0; camera < 300; ++camera) {
+    // Columns as ProjectStars forms them from a camera's singles, turned any way.
+    const Column minus_right{-single(-30, 30), -single(-30, 30), camera % 2 ? 0.0 : -single(-5, 5)};
+    const Column minus_up{-single(-20, 20), -single(-20, 20), -single(-20, 20)};
+    const Real eye[3] = {single(-600, 600), single(-600, 600), single(-100, 3000)};
+    const Column rhs{single(-600, 600) - eye[0], single(-600, 600) - eye[1], single(-100, 3000) - eye[2]};
+    for (int ray = 0; ray < 60; ++ray) {
+      // A point of an edge (u or v 0 or 1, the other anywhere on it, corners too), seen along
+      // the ray from the eye through it, near and far.
+      const int edge = ray % 4;
+      const double along = ray % 15 == 0 ? (ray / 4) % 2 : real(0, 1);
+      const double u0 = edge < 2 ? edge : along, v0 = edge < 2 ? along : edge - 2;
+      const double t = std::exp(real(0, std::log(80.0)));
+      const double far = ray % 20 == 1 ? real(2, 5) : 0;  // now and then a ray far off the window
+      const Column d0{t * (rhs.x - (u0 + far) * minus_right.x - v0 * minus_up.x),
+                      t * (rhs.y - (u0 + far) * minus_right.y - v0 * minus_up.y),
+                      t * (rhs.z - (u0 + far) * minus_right.z - v0 * minus_up.z)};
+      for (int component = 0; component < 3; ++component) {
+        for (int ulps = -2; ulps <= 2; ++ulps) {
+          Column d = d0;
+          Real& moved = component == 0 ? d.x : component == 1 ? d.y : d.z;
+          for (int k = 0; k < std::abs(ulps); ++k) moved = std::nextafter(moved, ulps < 0 ? -INFINITY : INFINITY);
+          const Real det = Det(d, minus_right, minus_up), u_num = Det(d, rhs, minus_up), v_num = Det(d, minus_right, rhs);
+          const fast::Estimate det_near = fast::EstimateDet(minus_right, minus_up, d),
+                               u_near = fast::EstimateDet(rhs, minus_up, d), v_near = fast::EstimateDet(minus_right, rhs, d);
+          for (const auto& [exact, near] : {std::pair{det, det_near}, std::pair{u_num, u_near}, std::pair{v_num, v_near}}) {
+            ASSERT_LE(std::fabs(near.value - exact), near.error) << camera << " " << ray << " " << component << " " << ulps;
+          }
+          const Real u = u_num / det, v = v_num / det;
+          const bool u_off = fast::SurelyOffWindow(u_near, det_near), v_off = fast::SurelyOffWindow(v_near, det_near);
+          ASSERT_TRUE(!u_off || u < 0 || u > 1) << camera << " " << ray << " " << component << " " << ulps << ": u " << u;
+          ASSERT_TRUE(!v_off || v < 0 || v > 1) << camera << " " << ray << " " << component << " " << ulps << ": v " << v;
+          refused += u_off || v_off;
+          if (far != 0) continue;
+          const Real across = edge < 2 ? u : v;  // the coordinate the edge fixes
+          on_edge += across == edge % 2;
+          inside += across > 0 && across < 1;
+          outside += across < 0 || across > 1;
+        }
+      }
+    }
+  }
+  // The rays fell on the edges and on both sides of them, and the far ones were refused.
+  EXPECT_GT(on_edge, 1000);
+  EXPECT_GT(inside, 5000);
+  EXPECT_GT(outside, 5000);
+  EXPECT_GT(refused, 3000);
+}
+
+TEST_F(StarfieldFastTest, DiscsAndDotsAddThePlainLightWithThePlainAccesses) {
   SetUpFlight();
   std::mt19937 gen(77);
   auto real = [&gen](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); };
-  std::vector<uint8_t> expected(64000);
-  for (int round = 0; round < 3000; ++round) {
-    if (round % 200 == 0) {  // a fresh screen now and then, so that the sums do not all saturate
-      vga::ClearScreen();
-      std::fill(expected.begin(), expected.end(), 0);
+  for (int round = 0; round < 30; ++round) {
+    // A screen of 100 stars: dots and discs from the smallest up, a few large; centres on and
+    // off the screen; every exposure of a count, the last one included.
+    std::vector<std::array<Real, 4>> stars;  // x, y, s, depth
+    for (int k = 0; k < 100; ++k) {
+      const double s = k % 3 == 0 ? real(0.3, 2) : k % 10 == 1 ? real(2, 400) : 2 + std::exp(real(0, 3.5));
+      const bool on_screen = s < 2 || k % 4 != 0;
+      stars.push_back({on_screen ? real(0, 319) : real(-30, 350), on_screen ? real(0, 199) : real(-30, 230), s,
+                       s < 2 ? real(499.9, 2000) : 1000 / s});
     }
     starfield::SubSteps = static_cast<uint8_t>(std::uniform_int_distribution<int>(1, 40)(gen));
     starfield::SubStep = static_cast<uint8_t>(std::uniform_int_distribution<int>(1, starfield::SubSteps)(gen));
-    // Sizes from the smallest disc up, a few of them large; centres also off the screen.
-    const double s = round % 10 == 0 ? real(2, 400) : 2 + std::exp(real(0, 3.5));
-    const double x = real(-30, 350), y = real(-30, 230);
-    const uint64_t written = pc_.machine().vga.video_memory().bytes_written();
-    starfield::DrawStar(x, y, s, 1000 / s);
-    const uint64_t covered = plain::Disc(expected, x, y, s);
-    ASSERT_EQ(Screen(), expected) << round << ": s " << s << " at " << x << ", " << y;
-    // The machine sees the same accesses: the time saved is the host's arithmetic alone.
-    ASSERT_EQ(pc_.machine().vga.video_memory().bytes_written() - written, covered) << round;
+    if (round % 3 == 0) starfield::SubStep = starfield::SubSteps;
+    const auto [plain, fast] = PlainAndFast([&] {
+      for (const auto& [x, y, s, depth] : stars) starfield::DrawStar(x, y, s, depth);
+    });
+    ASSERT_TRUE(plain == fast) << round;
+    ASSERT_GT(plain.bytes, 100u);
   }
 }
 
-// DrawProjected draws each entry as DrawStar does with the size 1000 / (0.001 + depth), the
-// distant ones without working the size out: depths on both sides of where the size is 2
-// (499.999), down to a unit in the last place, and a spread of near and far ones.
-TEST_F(StarfieldTest, DrawProjectedDrawsEveryEntryAsDrawStarDoes) {
+// DrawProjected's entries at depths on both sides of where the size is 2 (499.999), down to a
+// unit in the last place, and a spread of near and far ones.
+TEST_F(StarfieldFastTest, DrawProjectedDrawsThePlainPicture) {
   SetUpFlight();
   std::vector<starfield::ProjectedStar> entries;
   for (float depth : {499.9f, 499.99f, 499.999f, 500.0f, 500.001f, 500.01f, 500.02f, 500.1f}) {
@@ -396,27 +451,17 @@ TEST_F(StarfieldTest, DrawProjectedDrawsEveryEntryAsDrawStarDoes) {
     }
   }
   std::mt19937 gen(3);
-  for (int i = 0; i < 1500; ++i) {
+  for (int i = 0; i < 600; ++i) {
     entries.push_back({std::uniform_real_distribution<float>(0, 319)(gen), std::uniform_real_distribution<float>(0, 199)(gen),
                        std::exp(std::uniform_real_distribution<float>(std::log(2.5f), std::log(2000.0f))(gen))});
   }
+  starfield::ProjectedCount = static_cast<int>(entries.size());
+  std::copy(entries.begin(), entries.end(), starfield::Projected.begin() + 1);
   for (uint8_t sub_step : {1, 7, 20}) {
     starfield::SubSteps = 20;
     starfield::SubStep = sub_step;
-    auto run = [&](bool projected) {
-      vga::ClearScreen();
-      const uint64_t written = pc_.machine().vga.video_memory().bytes_written();
-      if (projected) {
-        starfield::ProjectedCount = static_cast<int>(entries.size());
-        std::copy(entries.begin(), entries.end(), starfield::Projected.begin() + 1);
-        starfield::DrawProjected();
-      } else {
-        for (const starfield::ProjectedStar& p : entries)
-          starfield::DrawStar(p.x, p.y, static_cast<double>(1000 / (0.001L + p.depth)), p.depth);
-      }
-      return std::pair(Screen(), pc_.machine().vga.video_memory().bytes_written() - written);
-    };
-    EXPECT_TRUE(run(true) == run(false)) << int{sub_step};
+    const auto [plain, fast] = PlainAndFast(starfield::DrawProjected);
+    EXPECT_TRUE(plain == fast) << int{sub_step};
   }
 }
 
