@@ -22,12 +22,12 @@ const cpuSeconds = rest[0] === '--cpu' ? Number(rest[1] || 10) : 0;
 const work = mkdtempSync(join(tmpdir(), 'vgademos-web-'));
 
 // The picture the headless build presents at `seconds`, after the script's input.
-function headlessFrame(program, seconds, script = '') {
+function headlessFrame(program, seconds, script = '', options = []) {
   const scriptFile = join(work, `${program}.script`);
   const shot = join(work, `${program}-${seconds}.png`);
   writeFileSync(scriptFile, script);
   execFileSync(join(bin, program), ['--headless', '--script', scriptFile, '--until', String(seconds + 0.1),
-    '--shot', `${seconds}=${shot}`], { stdio: ['ignore', 'ignore', 'inherit'] });
+    '--shot', `${seconds}=${shot}`, ...options], { stdio: ['ignore', 'ignore', 'inherit'] });
   return decodePng(readFileSync(shot));
 }
 
@@ -164,6 +164,20 @@ async function maze(page, base) {
   });
 }
 
+// page.html?plain: the program runs with --plain and shows what it shows headless with it.
+async function plainPage(page, base) {
+  await page.goto(`${base}/maze.html?plain`);
+  await page.until(`${framesShown} > 0`, 20000, 'maze to show a picture under ?plain');
+  await check('maze.html?plain runs maze with --plain, and it shows its headless picture', async () => {
+    const args = await page.evaluate('JSON.stringify(Module.vgaPage.args)');
+    expect(args === '["maze","--plain"]', `the program's command line is ${args}`);
+    await sleep(500);
+    const ended = await page.evaluate('document.body.dataset.ended');
+    expect(!ended, `maze ended: "${ended}"`);
+    expectSamePicture(await page.shoot('#canvas'), headlessFrame('maze', 1, '', ['--plain']));
+  });
+}
+
 // A large window: the canvas fills the page's width or height at 4:3, with crisp pixels.
 async function largePage(page, base) {
   await page.send('Emulation.setDeviceMetricsOverride', { width: 1920, height: 1200, deviceScaleFactor: 1, mobile: false });
@@ -297,6 +311,7 @@ try {
     } else {
       await starburst(await browser.newPage(), base);
       await maze(await browser.newPage(), base);
+      await plainPage(await browser.newPage(), base);
       await largePage(await browser.newPage(), base);
       summary('browser');
     }

@@ -177,14 +177,18 @@ Module.vgaPage = (() => {
   });
   document.addEventListener('click', startAudio);
 
+  // The program's command line: its name, and --plain for page.html?plain (only the plain
+  // procedures run).
+  let args = [];
   // main runs as an asynchronous call: it returns to the page whenever the machine sleeps, and
   // its promise settles when the program has ended.
   const start = () => {
     const program = decodeURIComponent(location.pathname.split('/').pop().replace(/\.html$/, ''));
-    const argv = _malloc(8);
-    HEAP32[argv >> 2] = allocateUTF8(program || 'program');
-    HEAP32[(argv >> 2) + 1] = 0;
-    Promise.resolve(ccall('main', 'number', ['number', 'number'], [1, argv], { async: true })).then(
+    args = [program || 'program'].concat(new URLSearchParams(location.search).has('plain') ? ['--plain'] : []);
+    const argv = _malloc(4 * (args.length + 1));
+    args.forEach((arg, i) => { HEAP32[(argv >> 2) + i] = allocateUTF8(arg); });
+    HEAP32[(argv >> 2) + args.length] = 0;
+    Promise.resolve(ccall('main', 'number', ['number', 'number'], [args.length, argv], { async: true })).then(
       (code) => { if (Module.onEnd) Module.onEnd(code); },
       (error) => { if (Module.onEnd) Module.onEnd(null, error); });
   };
@@ -197,6 +201,7 @@ Module.vgaPage = (() => {
 
   return {
     get frames() { return frames; },
+    get args() { return args; },
     toggleFullscreen,
     startAudio,
     // The page's Stop button: the window was closed.
