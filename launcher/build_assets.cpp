@@ -1,11 +1,14 @@
 // Build-time files of the installation, made from the programs themselves:
 //   build_assets icon SHOT.png ICON.png SIZE     a square icon from a 4:3 screenshot
+//   build_assets favicon ICON.png FAVICON.ico    the web pages' icon: the PNG in an ICO file
 //   build_assets manual OUT LIBEXEC BGI DOC      the manual page vgademos(6)
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -48,6 +51,50 @@ int Icon(const std::string& shot_path, const std::string& icon_path, int size) {
   }
   if (!pc::frontend::WriteRgbPng(icon_path, size, size, rgb, &error)) {
     std::fprintf(stderr, "build_assets: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// An ICO file of one image that is the PNG itself, as browsers and Windows read it.
+int Favicon(const std::string& png_path, const std::string& ico_path) {
+  std::ifstream in(png_path, std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The signature, then IHDR's length and name, then its width and height (big-endian).
+  if (png.size() < 26 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || png.compare(12, 4, "IHDR") != 0) {
+    std::fprintf(stderr, "build_assets: %s: not a PNG file\n", png_path.c_str());
+    return 1;
+  }
+  auto be32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(png[at + i]);
+    return v;
+  };
+  const uint32_t width = be32(16), height = be32(20);
+  // Bits a pixel: IHDR's bit depth times the channels of its colour type (grey, -, RGB,
+  // palette, grey and alpha, -, RGBA).
+  constexpr uint32_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+  const auto depth = static_cast<uint8_t>(png[24]), colour_type = static_cast<uint8_t>(png[25]);
+  const uint32_t bits = colour_type < 7 ? depth * kChannels[colour_type] : 0;
+  if (width == 0 || height == 0 || width > 256 || height > 256) {
+    std::fprintf(stderr, "build_assets: %s: %ux%u does not fit an icon (at most 256x256)\n", png_path.c_str(),
+                 width, height);
+    return 1;
+  }
+  std::string ico;
+  auto le16 = [&](uint32_t v) { ico += static_cast<char>(v & 0xFF), ico += static_cast<char>(v >> 8 & 0xFF); };
+  auto le32 = [&](uint32_t v) { le16(v & 0xFFFF), le16(v >> 16); };
+  le16(0), le16(1), le16(1);  // reserved, an icon, one image
+  // Width and height (0 stands for 256), no palette, reserved, one plane, the bits a pixel, the
+  // image's size and where it starts: after this 6-byte header and the 16-byte entry.
+  ico += static_cast<char>(width & 0xFF), ico += static_cast<char>(height & 0xFF), ico += '\0', ico += '\0';
+  le16(1), le16(bits), le32(static_cast<uint32_t>(png.size())), le32(22);
+  ico += png;
+  std::ofstream out(ico_path, std::ios::binary);
+  out << ico;
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "build_assets: cannot write %s\n", ico_path.c_str());
     return 1;
   }
   return 0;
@@ -170,7 +217,9 @@ int Manual(const std::string& out_path, const std::string& libexec, const std::s
 int main(int argc, char** argv) {
   const std::string_view what = argc > 1 ? argv[1] : "";
   if (what == "icon" && argc == 5) return Icon(argv[2], argv[3], std::atoi(argv[4]));
+  if (what == "favicon" && argc == 4) return Favicon(argv[2], argv[3]);
   if (what == "manual" && argc == 6) return Manual(argv[2], argv[3], argv[4], argv[5]);
-  std::fprintf(stderr, "usage: build_assets icon SHOT.png ICON.png SIZE | manual OUT LIBEXEC BGI DOC\n");
+  std::fprintf(stderr, "usage: build_assets icon SHOT.png ICON.png SIZE | favicon ICON.png FAVICON.ico | manual OUT "
+               "LIBEXEC BGI DOC\n");
   return 2;
 }

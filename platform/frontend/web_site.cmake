@@ -60,6 +60,9 @@ foreach(program ${web_programs})
   # SHELL: keeps this --pre-js from being merged away with the one above.
   target_link_options(${program} PRIVATE "SHELL:--pre-js ${about}")
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${about})
+  # The English of the programs' German lines, shown under them.
+  target_link_options(${program} PRIVATE "SHELL:--pre-js ${VGADEMOS_WEB_DIR}/english.js")
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${VGADEMOS_WEB_DIR}/english.js)
   # The inspector beside the canvas.
   target_link_options(${program} PRIVATE "SHELL:--pre-js ${VGADEMOS_WEB_DIR}/inspector.js")
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${VGADEMOS_WEB_DIR}/inspector.js)
@@ -90,4 +93,11 @@ add_custom_command(
   COMMENT "Writing the index page"
   VERBATIM)
 list(APPEND web_site_files ${VGADEMOS_SITE_DIR}/index.html ${VGADEMOS_SITE_DIR}/style.css)
+# The pages' icon, which the native build draws from morph as it draws the installation's.
+add_custom_command(
+  OUTPUT ${VGADEMOS_SITE_DIR}/favicon.ico
+  COMMAND ${CMAKE_COMMAND} -E copy ${VGADEMOS_HOST_BUILD_DIR}/launcher/favicon.ico ${VGADEMOS_SITE_DIR}/favicon.ico
+  DEPENDS ${VGADEMOS_HOST_BUILD_DIR}/launcher/favicon.ico
+  VERBATIM)
+list(APPEND web_site_files ${VGADEMOS_SITE_DIR}/favicon.ico)
 add_custom_target(web_site ALL DEPENDS ${web_site_files})

@@ -304,6 +304,26 @@ async function cpu(browser, page, base) {
   }
 }
 
+// The index and a program's page name an icon that the site serves, so that the browser asks
+// for no missing favicon.ico.
+async function icons(page, base) {
+  for (const name of ['index', 'starburst']) {
+    await page.goto(`${base}/${name}.html`);
+    await page.until(`document.readyState === 'complete'`, 20000, `the ${name} page to load`);
+    await check(`the ${name} page's icon is served`, async () => {
+      const status = await page.evaluate(`(() => {
+        const link = document.querySelector('link[rel=icon]');
+        if (!link) return 'no icon link';
+        const request = new XMLHttpRequest();
+        request.open('GET', link.href, false);
+        request.send();
+        return request.status;
+      })()`);
+      expect(status === 200, `the icon: ${status}`);
+    });
+  }
+}
+
 try {
   await inBrowser(site, {}, async (browser, base) => {
     if (cpuSeconds) {
@@ -313,6 +333,7 @@ try {
       await maze(await browser.newPage(), base);
       await plainPage(await browser.newPage(), base);
       await largePage(await browser.newPage(), base);
+      await icons(await browser.newPage(), base);
       summary('browser');
     }
   });

@@ -38,6 +38,7 @@ file(WRITE ${OUTPUT} "<!doctype html>
 <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">
 <title>VGA demos</title>
 <link rel=\"stylesheet\" href=\"style.css\">
+<link rel=\"icon\" href=\"favicon.ico\">
 </head>
 <body>
 <h1>VGA demos</h1>
