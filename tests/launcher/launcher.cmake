@@ -5,4 +5,7 @@ add_dependencies(launcher_tests vgademos)
 get_property(launcher_test_programs GLOBAL PROPERTY VGADEMOS_PROGRAMS)
 add_dependencies(launcher_tests ${launcher_test_programs})
 gtest_discover_tests(launcher_tests DISCOVERY_TIMEOUT 60)
-add_test(NAME launcher.demo_script COMMAND ${CMAKE_CURRENT_LIST_DIR}/demo.sh ${PROJECT_SOURCE_DIR})
+list(SORT launcher_test_programs)
+string(REPLACE ";" " " launcher_test_program_names "${launcher_test_programs}")
+add_test(NAME launcher.demo_script COMMAND ${CMAKE_CURRENT_LIST_DIR}/demo.sh ${PROJECT_SOURCE_DIR}
+         "${launcher_test_program_names}")

@@ -32,6 +32,13 @@ std::vector<pc::InterruptCall>& MachineFixture::TraceInterrupts() {
   return interrupts_;
 }
 
+std::vector<std::string> Programs() {
+  std::vector<std::string> names;
+  std::stringstream list(VGADEMOS_PROGRAM_NAMES);
+  for (std::string name; std::getline(list, name, ',');) names.push_back(name);
+  return names;
+}
+
 int ExitCodeOf(const std::function<void()>& f) {
   try {
     f();

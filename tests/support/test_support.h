@@ -52,6 +52,9 @@ struct RunResult {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& dir = ".");
 
+// The names of the programs the build makes, in alphabetical order.
+std::vector<std::string> Programs();
+
 // A fresh, empty temporary directory for one test.
 std::string TempDir(const std::string& name);
 void WriteFile(const std::string& path, const std::string& text);

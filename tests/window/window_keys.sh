@@ -12,21 +12,16 @@ command -v xdotool >/dev/null 2>&1 || { echo "xdotool missing"; exit 1; }
 window_keys="F1 F1 F1 Escape alt+Return alt+Return ctrl+F5 ctrl+F6 ctrl+F6 ctrl+F10 Pause Pause F12 ctrl+F8 ctrl+F9 ctrl+F7 ctrl+F7 Pause ctrl+F12 F12
  alt+h alt+h alt+f alt+f alt+s alt+r alt+r alt+p alt+n alt+n alt+p alt+i alt+minus alt+equal alt+w alt+i alt+m Print ctrl+F10"
 
-# program | seconds to wait before the keys | what shows a key that reached it
-programs=(
-  "starburst|0|ends"
-  "fireworks|0|ends"
-  "wirecube|0|ends"
-  "wirefigure|0|ends"
-  "ring|0|ends"
-  "cloud|0|ends"
-  "starfield|2.5|ends"   # in the replay a key ends it after the pass (about 4 s)
-  "bounce|0|ends"        # Esc ends the replay; any key during the rendering only ends that
-  "maze|0|picture"
-  "morph|0|picture"
-)
-for row in "${programs[@]}"; do
-  IFS='|' read -r p settle shows <<<"$row"
+# Every program the build makes. A key that reaches one ends it, unless it is one of these
+# (seconds to wait before the keys | what shows a key that reached it).
+names=$("$bin/vgademos" --list | awk '{ print $1 }')
+[ -n "$names" ] || { echo "vgademos --list names no program"; exit 1; }
+for p in $names; do
+  case $p in
+    starfield) settle=2.5 shows=ends ;;  # in the replay a key ends it after the pass (about 4 s)
+    maze|morph) settle=0 shows=picture ;;  # they wait for keys and draw them
+    *) settle=0 shows=ends ;;  # (bounce: a key during the rendering ends that, Esc the replay)
+  esac
   run="$work/$p"
   mkdir "$run"
   (cd "$run" && exec env DISPLAY=$display "$bin/$p" >"$run/out" 2>"$run/err") &
