@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/support/test_support.h"
 
 namespace {
@@ -12,30 +14,32 @@ class KeysTest : public ::testing::Test {
   testing_support::MachineFixture pc_;
 };
 
-TEST_F(KeysTest, ThreeKeysTypedAheadReadKeyReturnsFirstAndDropsTheRest) {
-  pc_.machine().PushKey('a', 0x1E);
-  pc_.machine().PushKey('b', 0x30);
-  pc_.machine().PushKey('c', 0x2E);
-  ASSERT_TRUE(keys::KeyPressed());
-  uint8_t scan = 0;
-  EXPECT_EQ(keys::ReadKey(scan), 'a');
-  EXPECT_EQ(scan, 0x1E);
-  EXPECT_FALSE(keys::KeyPressed());
-}
-
-TEST_F(KeysTest, KeyPressedNeverConsumes) {
-  pc_.machine().PushKey(27, 0x01);
-  EXPECT_TRUE(keys::KeyPressed());
-  EXPECT_TRUE(keys::KeyPressed());
-  uint8_t scan = 0;
-  EXPECT_EQ(keys::ReadKey(scan), 27);
-}
-
-TEST_F(KeysTest, CursorUpIsCharacterZeroScan72) {
-  pc_.machine().PushKey(0, 72);
-  uint8_t scan = 0;
-  EXPECT_EQ(keys::ReadKey(scan), 0);
-  EXPECT_EQ(scan, 72);
+// Whatever is typed ahead: KeyPressed sees it without taking it (asked twice), ReadKey returns
+// the first key's character and scan code, and drops the rest.
+TEST_F(KeysTest, ReadKeyReturnsTheFirstKeyTypedAheadAndDropsTheRestKeyPressedTakesNone) {
+  struct Key {
+    uint8_t ch, scan;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Key> typed;
+  };
+  const Case cases[] = {
+      {"a letter", {{'a', 0x1E}}},
+      {"Esc", {{27, 0x01}}},
+      {"cursor up: character 0, scan code 72", {{0, 72}}},
+      {"three letters", {{'a', 0x1E}, {'b', 0x30}, {'c', 0x2E}}},
+      {"cursor up before a letter", {{0, 72}, {'x', 0x2D}}},
+  };
+  for (const Case& c : cases) {
+    for (const Key& k : c.typed) ASSERT_TRUE(pc_.machine().PushKey(k.ch, k.scan)) << c.what;
+    EXPECT_TRUE(keys::KeyPressed()) << c.what;
+    EXPECT_TRUE(keys::KeyPressed()) << c.what;
+    uint8_t scan = 0;
+    EXPECT_EQ(keys::ReadKey(scan), c.typed[0].ch) << c.what;
+    EXPECT_EQ(scan, c.typed[0].scan) << c.what;
+    EXPECT_FALSE(keys::KeyPressed()) << c.what;
+  }
 }
 
 TEST_F(KeysTest, ReadKeyWaitsForAKeyThatArrivesLater) {

@@ -47,9 +47,7 @@ TEST_F(XmsTest, FramesGoIntoTheBlockAndBackByRecordsAtDsSi) {
   EXPECT_EQ(kib, 16384);
   ASSERT_TRUE(xms::XmsAllocate(kib));
   EXPECT_NE(xms::XmsHandle, 0);
-  pc::Registers mode{};
-  mode.ax = 0x13;
-  pc::Interrupt(0x10, mode);
+  testing_support::SetMode(0x13);
   for (uint16_t i = 0; i < 64000; i += 997) pc::PokeB(0xA000, i, static_cast<uint8_t>(i / 997 + 1));
   calls_.clear();
   ASSERT_TRUE(xms::MemoryToXms(64000, pc::FarPtr{0, 0xA000}, 2 * 64000));
@@ -65,9 +63,7 @@ TEST_F(XmsTest, FramesGoIntoTheBlockAndBackByRecordsAtDsSi) {
                                           pc::Lo(xms::XmsHandle), pc::Hi(xms::XmsHandle), 0x00, 0xF4, 0x01, 0x00};
   EXPECT_EQ(got, record);
 
-  pc::Registers clear{};
-  clear.ax = 0x13;
-  pc::Interrupt(0x10, clear);
+  testing_support::SetMode(0x13);
   EXPECT_EQ(pc::PeekB(0xA000, 997), 0);
   ASSERT_TRUE(xms::XmsToMemory(64000, 2 * 64000, pc::FarPtr{0, 0xA000}));
   for (uint16_t i = 0; i < 64000; i += 997) ASSERT_EQ(pc::PeekB(0xA000, i), i / 997 + 1) << i;

@@ -3,7 +3,10 @@
 // misc output bit 0 selects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/device.h"
@@ -77,12 +80,22 @@ TEST(Devices, UnclaimedPortsReadAllOnesAndUnclaimedInterruptsReturnAtOnce) {
   EXPECT_EQ(r.flags, before.flags);
 }
 
-// Every device the machine is made of is in its list, each under its own name.
-TEST(Devices, TheMachineListsItsDevices) {
+// Every device the machine is made of is in its list once (the inspector describes the machine
+// by that list), each under a name of its own.
+TEST(Devices, TheMachineListsEachOfItsDevicesOnceUnderANameOfItsOwn) {
   MachineFixture pc_;
-  std::vector<std::string> names;
-  for (const pc::Device* d : pc_.machine().devices()) names.emplace_back(d->name());
-  EXPECT_EQ(names, (std::vector<std::string>{"VGA", "speaker", "PIT", "BIOS", "DOS", "mouse driver", "XMS driver"}));
+  pc::Machine& m = pc_.machine();
+  const std::vector<const pc::Device*> parts = {&m.vga, &m.speaker, &m.pit, &m.bios, &m.dos, &m.mouse, &m.xms};
+  const std::vector<pc::Device*>& listed = m.devices();
+  EXPECT_EQ(listed.size(), parts.size());
+  for (const pc::Device* part : parts) {
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), part), 1) << part->name();
+  }
+  std::set<std::string_view> names;
+  for (const pc::Device* d : listed) {
+    EXPECT_FALSE(d->name().empty());
+    EXPECT_TRUE(names.insert(d->name()).second) << "two devices called " << d->name();
+  }
 }
 
 // Misc output bit 0 set: CRTC and input status at 0x3D4/0x3D5/0x3DA; clear: at 0x3B4/0x3B5/0x3BA.

@@ -8,6 +8,7 @@
 #include "platform/frontend/session.h"
 #include "platform/frontend/window.h"
 #include "platform/machine.h"
+#include "tests/support/test_support.h"
 
 namespace {
 using pc::frontend::InputSink;
@@ -69,9 +70,7 @@ std::vector<pc::Frame> RunStepped(int steps, pc::Clock::Mode clock, Program prog
   pc::Machine machine(config);
   session.Attach(&machine);
   try {
-    pc::Registers r{};
-    r.ax = 0x13;
-    pc::Interrupt(0x10, r);
+    testing_support::SetMode(0x13);
     program();
   } catch (const pc::ProgramExit&) {
   }

@@ -59,9 +59,7 @@ TEST(MachineTime, TimeOfDayServiceFollowsTheClock) {
 
 TEST(MachineTime, RetraceBitRisesAt70Point086HzAndLastsTwoLines) {
   MachineFixture pc_;
-  pc::Registers r{};
-  r.ax = 0x13;
-  pc::Interrupt(0x10, r);
+  testing_support::SetMode(0x13);
   int rises = 0;
   bool was = false;
   int64_t rise_at = 0, high_ns = 0;
@@ -105,9 +103,7 @@ TEST(MachineTime, SpinningPollsJumpInsteadOfCrawling) {
 
 TEST(MachineMemory, VideoWindowFollowsTheBankRegisterInChainedMode) {
   MachineFixture pc_;
-  pc::Registers r{};
-  r.ax = 0x13;
-  pc::Interrupt(0x10, r);
+  testing_support::SetMode(0x13);
   pc::Out(0x3CD, 0x32);  // write bank 2, read bank 3
   pc::PokeB(0xA000, 5, 0x55);
   EXPECT_EQ(pc_.machine().vga.vram()[2 * 65536 + 5], 0x55);
@@ -145,9 +141,7 @@ struct RealTimeRun {
 TEST(MachineRealTime, WaitingForTheRetraceSeesEveryRefresh) {
   RealTimeRun run;
   pc::Machine& machine = run.machine;
-  pc::Registers r{};
-  r.ax = 0x13;
-  pc::Interrupt(0x10, r);
+  testing_support::SetMode(0x13);
   auto wait_retrace = [] {
     while (pc::In(0x3DA) & 0x08) {
     }
@@ -196,9 +190,7 @@ class SleepRecorder : public pc::Host {
 // A real-time machine in mode 0x13 whose host notes its sleeps.
 struct RecordedRun {
   RecordedRun() : machine(RealTimeRun::Config(&host)) {
-    pc::Registers r{};
-    r.ax = 0x13;
-    pc::Interrupt(0x10, r);
+    testing_support::SetMode(0x13);
   }
   SleepRecorder host;
   pc::Machine machine;
@@ -267,9 +259,7 @@ TEST(MachineRealTime, AProgramWatchingOnlyTheKeyboardSleepsUntilInputOnceItsPict
 namespace {
 TEST(MachineMemory, UnchainedWritesGoThroughTheMapMaskAndShowInterleaved) {
   MachineFixture pc_;
-  pc::Registers r{};
-  r.ax = 0x13;
-  pc::Interrupt(0x10, r);
+  testing_support::SetMode(0x13);
   pc::Out(0x3C4, 4);
   pc::Out(0x3C5, 0x06);  // chain-4 off: the unchained four-page mode
   pc::Out(0x3D4, 0x14);
@@ -302,9 +292,7 @@ TEST(MachineMemory, UnchainedScanOutTakesItsAddressingFromTheCrtc) {
   const Case cases[] = {{0x40, 0xA3, 4}, {0x00, 0xA3, 2}, {0x00, 0xE3, 1}};
   for (const Case& c : cases) {
     MachineFixture pc_;
-    pc::Registers r{};
-    r.ax = 0x13;
-    pc::Interrupt(0x10, r);
+    testing_support::SetMode(0x13);
     pc::Out(0x3C4, 4);
     pc::Out(0x3C5, 0x06);
     pc::Out(0x3D4, 0x14);
@@ -333,9 +321,7 @@ TEST(MachineVideo, ReportsAColourVgaAndMode10ShowsItsSecondPageAtStart8000) {
   pc::Interrupt(0x10, r);
   EXPECT_EQ(pc::Lo(r.ax), 0x1A);
   EXPECT_EQ(pc::Lo(r.bx), 0x08);
-  r = {};
-  r.ax = 0x10;
-  pc::Interrupt(0x10, r);
+  testing_support::SetMode(0x10);
   // Write mode 2: the byte written is the colour, the bit mask picks the pixel.
   pc::Out(0x3CE, 5);
   pc::Out(0x3CF, 2);
@@ -357,12 +343,6 @@ TEST(MachineVideo, ReportsAColourVgaAndMode10ShowsItsSecondPageAtStart8000) {
 }  // namespace
 
 namespace {
-void SetMode13() {
-  pc::Registers r{};
-  r.ax = 0x13;
-  pc::Interrupt(0x10, r);
-}
-
 // Word writes and block fills land where the same bytes written one at a time land, in the
 // chained window of any bank, through the planes and the bit mask when unchained, and across
 // the window's end.
@@ -392,7 +372,7 @@ TEST(MachineMemory, WordWritesAndFillsMatchByteWrites) {
     std::vector<uint8_t> expected, actual;
     for (int way = 0; way < 3; ++way) {
       MachineFixture pc_;
-      SetMode13();
+      testing_support::SetMode(0x13);
       pc::Out(0x3CD, c.segment_select);
       if (c.unchained) {
         pc::Out(0x3C4, 4);
@@ -428,10 +408,10 @@ TEST(MachineMemory, WordWritesAndFillsMatchByteWrites) {
 // test leaves the outer machine's window as it was.
 TEST(MachineMemory, WindowWritesReachTheCurrentMachine) {
   MachineFixture outer;
-  SetMode13();
+  testing_support::SetMode(0x13);
   {
     MachineFixture inner;
-    SetMode13();
+    testing_support::SetMode(0x13);
     pc::Out(0x3CD, 0x01);
     pc::PokeB(0xA000, 7, 9);
     EXPECT_EQ(inner.machine().vga.vram()[65536 + 7], 9);
@@ -440,9 +420,7 @@ TEST(MachineMemory, WindowWritesReachTheCurrentMachine) {
   EXPECT_EQ(outer.machine().vga.vram()[7], 4);
   EXPECT_EQ(outer.machine().vga.vram()[65536 + 7], 0);
   // A mode set without chain-4 (text) sends window writes through the planes again.
-  pc::Registers r{};
-  r.ax = 0x03;
-  pc::Interrupt(0x10, r);
+  testing_support::SetMode(0x03);
   pc::PokeB(0xA000, 1, 0xFF);
   EXPECT_EQ(outer.machine().vga.vram()[1], 0);
 }

@@ -19,9 +19,7 @@ constexpr uint32_t kText = 0xB8000;
 class TextModeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::Registers r{};
-    r.ax = 0x0003;
-    pc::Interrupt(0x10, r);
+    testing_support::SetMode(0x03);
   }
   void Put(int row, int col, uint8_t ch, uint8_t attr) {
     pc::PokeB(0xB800, static_cast<uint16_t>((row * 80 + col) * 2), ch);

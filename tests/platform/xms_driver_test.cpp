@@ -182,9 +182,7 @@ TEST(XmsDriver, EveryReservedBlockIsZerosWhereBlocksWereWrittenBefore) {
 
 TEST(XmsDriver, FramesMoveThroughTheVideoWindowWithItsBanks) {
   MachineFixture pc_;
-  pc::Registers mode{};
-  mode.ax = 0x13;
-  pc::Interrupt(0x10, mode);
+  testing_support::SetMode(0x13);
   const uint16_t h = Driver(0x09, 256).dx;
   const auto& vram = pc_.machine().vga.vram();
   const std::span<uint8_t> edit = pc_.machine().vga.video_memory().Edit();
