@@ -20,7 +20,7 @@ target_link_libraries(sdl_frontend PUBLIC keymap rom_fonts PRIVATE PkgConfig::SD
 find_package(X11)
 if(X11_FOUND AND X11_XShm_FOUND AND TARGET X11::Xext)
   target_sources(sdl_frontend PRIVATE ${CMAKE_CURRENT_LIST_DIR}/x11_image.cpp
-                 ${CMAKE_CURRENT_LIST_DIR}/x11_image_presenter.cpp)
+                 ${CMAKE_CURRENT_LIST_DIR}/x11_image_presenter.cpp ${CMAKE_CURRENT_LIST_DIR}/x11_connection.cpp)
   target_link_libraries(sdl_frontend PRIVATE X11::X11 X11::Xext)
   target_compile_definitions(sdl_frontend PRIVATE VGADEMOS_X11_IMAGE)
 endif()

@@ -17,6 +17,9 @@
 #include "platform/frontend/sdl_input.h"
 #include "platform/frontend/window.h"
 #include "platform/frontend/window_module.h"
+#ifdef VGADEMOS_X11_IMAGE
+#include "platform/frontend/x11_connection.h"
+#endif
 
 namespace pc::frontend {
 namespace {
@@ -37,6 +40,10 @@ class SdlWindow final : public Window, private WindowControl {
     audio_.reset();
     input_.reset();      // releases the mouse
     presenter_.reset();  // before the window and the display connection go
+#ifdef VGADEMOS_X11_IMAGE
+    // Nothing is left to close, and SDL would wait for the server's answer for ever.
+    if (DisplayConnectionLost()) return;
+#endif
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     SDL_Quit();
   }
@@ -118,7 +125,7 @@ class SdlWindow final : public Window, private WindowControl {
   void Pump(InputSink& sink, bool mouse_wanted) override {
     input_->UpdateCapture(mouse_wanted);
     SDL_Event event;
-    while (SDL_PollEvent(&event)) input_->Handle(event, sink, mouse_wanted);
+    while (!sink.Ending() && SDL_PollEvent(&event)) input_->Handle(event, sink, mouse_wanted);
   }
 
   bool Wait(InputSink& sink, bool mouse_wanted, int64_t timeout_ns) override {
@@ -130,8 +137,8 @@ class SdlWindow final : public Window, private WindowControl {
       if (readable || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || XlibHasQueued()) {
         bool delivered = false;
         SDL_Event event;
-        while (SDL_PollEvent(&event)) delivered |= input_->Handle(event, sink, mouse_wanted);
-        if (delivered) return true;
+        while (!sink.Ending() && SDL_PollEvent(&event)) delivered |= input_->Handle(event, sink, mouse_wanted);
+        if (delivered || sink.Ending()) return true;
         readable = false;
       }
       const int64_t remaining = deadline - SteadyNs();
@@ -325,6 +332,9 @@ class SdlWindow final : public Window, private WindowControl {
       x11_display_ = info.info.x11.display;
       x11_window_ = info.info.x11.window;
       x11_fd_ = ConnectionNumber(x11_display_);
+#ifdef VGADEMOS_X11_IMAGE
+      WatchDisplayConnection(x11_display_);
+#endif
     }
 #endif
   }

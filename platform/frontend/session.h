@@ -70,6 +70,7 @@ class Session : public Host, private InputSink {
   void TogglePause() override;
   void Inspector(InspectorCommand command) override;
   void PanelClick(int x, int y) override;
+  bool Ending() const override { return interrupted != 0; }
 
   // While the user has paused the run: the window goes on, the emulated clock stands still.
   void HoldWhilePaused(Machine& machine);

@@ -41,6 +41,9 @@ class InputSink {
   virtual void Inspector(InspectorCommand command) {}
   // A click at (x, y) of the inspector panel's own pixels.
   virtual void PanelClick(int x, int y) {}
+  // The run is to end (a signal came): the window stops handling its queue of events, which
+  // a burst of resizes can make seconds long.
+  virtual bool Ending() const { return false; }
 };
 
 struct WindowOptions {
