@@ -38,11 +38,12 @@ void BM_CloudProjectAndDraw(benchmark::State& state) {
   keys::StartUp();
   vga::StartUp();
   cloud::SetUp();
+  cloud::Fast = cloud::FastEquivalents();
+  flight::Fast = flight::FastEquivalents();
   flight::PlaceViewWindow();
   for (auto _ : state) {
     cloud::ProjectCloud();
-    for (int n = 1; n <= cloud::kPoints; ++n)
-      if (cloud::SpotDepth[n] >= 0) cloud::DrawSpot(cloud::SpotX[n], cloud::SpotY[n], cloud::SpotDepth[n]);
+    cloud::DrawSpots();
   }
 }
 BENCHMARK(BM_CloudProjectAndDraw)->Unit(benchmark::kMicrosecond);
@@ -54,6 +55,8 @@ void BM_RingProject(benchmark::State& state) {
   vga::StartUp();
   vgax::StartUp();
   ring::SetUp();
+  ring::Fast = ring::FastEquivalents();
+  flight::Fast = flight::FastEquivalents();
   flight::PlaceViewWindow();
   for (auto _ : state) {
     ring::ProjectRing();

@@ -5,6 +5,7 @@
 #include "modules/keys/keys.h"
 #include "modules/mouse/mouse.h"
 #include "platform/runtime.h"
+#include "platform/settings.h"
 
 namespace flight {
 
@@ -88,17 +89,39 @@ void PlaceViewWindow() {
   Eye = Difference(Position, Scaled(Direction, EyeDistance));
 }
 
-Projection::Projection()
-    : eye_(Eye),
-      minus_right_(Scaled(Right, -1)),
-      minus_up_(Scaled(Up, -1)),
-      corner_(Difference(Corner, Eye)),
-      corner_x_(Corner.x),
-      right_x_(Right.x),
-      up_x_(Up.x),
-      direction_(Direction) {}
+bool ToWindow(const RealVector3& p, WindowPoint& w) {
+  const RealVector3 q = Difference(p, Eye);
+  const RealVector3 nR = Scaled(Right, -1), nU = Scaled(Up, -1);
+  const RealVector3 c = Difference(Corner, Eye);
+  w.q = q;
+  // Eye + t q = Corner + u Right + v Up, with the x equation eliminated.
+  const Real X1 = q.z * nR.x - q.x * nR.z, X2 = q.y * nR.x - q.x * nR.y;
+  const Real Y1 = q.y * nU.x - q.x * nU.y, Y2 = q.z * nU.x - q.x * nU.z;
+  const Real W1 = q.y * c.x - q.x * c.y, W2 = q.z * c.x - q.x * c.z;
+  const Real v_divisor = X1 * Y1 - X2 * Y2, u_divisor = Y2 * X2 - Y1 * X1;
+  if (v_divisor == 0 || u_divisor == 0 || q.x == 0) return false;
+  w.v = (X1 * W1 - X2 * W2) / v_divisor;
+  w.u = (Y2 * W1 - Y1 * W2) / u_divisor;
+  // Comparisons with NaN fail, so a result that is not a number is refused too.
+  if (!(std::fabs(w.u * kScreenColumns) <= kFarOffScreen && std::fabs(w.v * kScreenRows) <= kFarOffScreen))
+    return false;
+  w.t = (Corner.x + w.u * Right.x + w.v * Up.x - Eye.x) / q.x;
+  return std::isfinite(w.t);
+}
 
-bool ProjectToWindow(const RealVector3& p, WindowPoint& w) { return Projection().ToWindow(p, w); }
+void ToWindowEach(int count, const RealVector3* points, Real scale, Projected* out) {
+  // A faster equivalent may stand in (flight_fast.cpp).
+  if (Fast.to_window_each) return Fast.to_window_each(count, points, scale, out);
+  for (int k = 0; k < count; ++k) {
+    WindowPoint w;
+    const bool visible = ToWindow(points[k], w);
+    out[k] = {w.u, w.v, w.t, scale / w.t, visible, IsAhead(w.q)};
+  }
+}
+
+FastPaths Fast;
+
+void StartUp() { Fast = pc::FastPathsUnlessPlain(FastEquivalents()); }
 
 void SteerCamera(int16_t speed_limit) {
   if (keys::KeyPressed()) {

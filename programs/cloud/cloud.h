@@ -24,7 +24,19 @@ void ProjectCloud();
 // Light b added to the pixel: saturates at 63.
 void AddLight(int16_t x, int16_t y, vectors::Real b);
 void DrawSpot(vectors::Real x, vectors::Real y, vectors::Real depth);
+// DrawSpot for every point with a depth, in their order.
+void DrawSpots();
 void Frame();
 void Main();
+
+// Faster equivalents that may stand in for the plain procedures above (fast.cpp): each gives the
+// same results and makes the same accesses in the same order. An empty entry leaves the plain
+// procedure to run. The program installs FastEquivalents() at start-up, nothing under --plain.
+struct FastPaths {
+  void (*project_cloud)() = nullptr;
+  void (*draw_spots)() = nullptr;
+};
+extern FastPaths Fast;
+FastPaths FastEquivalents();
 
 }  // namespace cloud

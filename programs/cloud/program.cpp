@@ -1,5 +1,6 @@
 // What cloud tells a person about itself and how it starts: its main and the launcher run it.
 #include "platform/run.h"
+#include "platform/settings.h"
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
 #include "programs/cloud/cloud.h"
@@ -15,6 +16,8 @@ const pc::ProgramInfo kProgram{
     [] {
       keys::StartUp();
       vga::StartUp();
+      flight::StartUp();
+      cloud::Fast = pc::FastPathsUnlessPlain(cloud::FastEquivalents());
       cloud::Main();
     }};
 

@@ -1,5 +1,6 @@
 // What ring tells a person about itself and how it starts: its main and the launcher run it.
 #include "platform/run.h"
+#include "platform/settings.h"
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
 #include "modules/vga/vgax.h"
@@ -17,6 +18,8 @@ const pc::ProgramInfo kProgram{
       keys::StartUp();
       vga::StartUp();
       vgax::StartUp();
+      flight::StartUp();
+      ring::Fast = pc::FastPathsUnlessPlain(ring::FastEquivalents());
       ring::Main();
     }};
 

@@ -17,7 +17,6 @@ std::array<uint8_t, kPoints> Shade;
 
 namespace {
 constexpr int16_t kSpeedLimit = 2;
-constexpr vectors::Real kFarLimit = 1000;
 constexpr vectors::Real kInner = 100, kOuter = 120, kHalfHeight = 10;
 }  // namespace
 
@@ -51,10 +50,8 @@ bool SetUp() {
 }
 
 void ProjectRing() {
+  if (Fast.project_ring) return Fast.project_ring();  // a faster equivalent may stand in (fast.cpp)
   const vectors::RealVector3& eye = flight::Eye;
-  std::array<flight::Projected, kPoints> seen;
-  flight::Projection().ToWindowEach(
-      kPoints, [](int n) -> const vectors::RealVector3& { return RingPoints[n]; }, 1, seen.data());
   for (int n = 0; n < kPoints; ++n) {
     const vectors::RealVector3& p = RingPoints[n];
     if (!(std::fabs(eye.x - p.x) < kFarLimit && std::fabs(eye.y - p.y) < kFarLimit &&
@@ -62,13 +59,13 @@ void ProjectRing() {
       ScreenX[n] = ScreenY[n] = 0;  // too far on some axis; the shade stays as it was
       continue;
     }
-    const flight::Projected& w = seen[n];
-    if (w.visible && w.ahead && w.t < 1) {
-      ScreenX[n] = static_cast<int16_t>(rt::RoundReal(w.u * flight::kScreenColumns));
-      ScreenY[n] = static_cast<int16_t>(rt::RoundReal(w.v * flight::kScreenRows));
-      // 63 just beyond the window, one step darker per 10 units of depth (w.scaled is 1 / t);
-      // the low 8 bits.
-      Shade[n] = static_cast<uint8_t>(63 - rt::TruncReal((w.scaled - 1) * 2));
+    flight::WindowPoint w;
+    // Unlimited u and v: points beside the window lie off the screen, and the lines are clipped.
+    if (flight::ToWindow(p, w) && flight::IsAhead(w.q) && w.t < 1) {
+      ScreenX[n] = static_cast<int16_t>(rt::Round(w.u * flight::kScreenColumns));
+      ScreenY[n] = static_cast<int16_t>(rt::Round(w.v * flight::kScreenRows));
+      // 63 just beyond the window, one step darker per 10 units of depth; the low 8 bits.
+      Shade[n] = static_cast<uint8_t>(63 - rt::Trunc((1 / w.t - 1) * 2));
     } else {
       ScreenX[n] = ScreenY[n] = kNotDrawable;
     }
@@ -106,6 +103,8 @@ void Frame() {
     vgax::ShowPage(1);
   }
 }
+
+FastPaths Fast;
 
 void Main() {
   if (!SetUp()) return;

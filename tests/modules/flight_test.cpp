@@ -172,7 +172,7 @@ TEST_F(CameraTest, ProjectionOntoTheWindow) {
   };
   for (const Case& k : cases) {
     flight::WindowPoint w;
-    ASSERT_TRUE(flight::ProjectToWindow(k.p, w));
+    ASSERT_TRUE(flight::ToWindow(k.p, w));
     EXPECT_NEAR(w.u, k.u, 1e-12);
     EXPECT_NEAR(w.v, k.v, 1e-12);
     EXPECT_NEAR(w.t, k.t, 1e-12);
@@ -189,79 +189,40 @@ TEST_F(CameraTest, APointWithoutAUsableProjectionIsNotVisible) {
   };
   for (const RealVector3& p : cases) {
     flight::WindowPoint w;
-    EXPECT_FALSE(flight::ProjectToWindow(p, w)) << p.x << "," << p.y << "," << p.z;
+    EXPECT_FALSE(flight::ToWindow(p, w)) << p.x << "," << p.y << "," << p.z;
   }
   // The bound that keeps screen positions in the 16-bit line drawing's reach: 8000 pixels.
   flight::WindowPoint w;
-  EXPECT_TRUE(flight::ProjectToWindow({e.x + 1, e.y - 12, e.z}, w));  // 24 widths to the right
+  EXPECT_TRUE(flight::ToWindow({e.x + 1, e.y - 12, e.z}, w));  // 24 widths to the right
   EXPECT_NEAR(w.u * 319, 24.5 * 319, 1e-9);
-  EXPECT_FALSE(flight::ProjectToWindow({e.x + 1, e.y - 12.5, e.z}, w));
-  EXPECT_FALSE(flight::ProjectToWindow({e.x + 1, e.y, e.z + 20}, w));  // 53 heights down
+  EXPECT_FALSE(flight::ToWindow({e.x + 1, e.y - 12.5, e.z}, w));
+  EXPECT_FALSE(flight::ToWindow({e.x + 1, e.y, e.z + 20}, w));  // 53 heights down
 }
 
-// The projection as plainly written, everything from the camera's globals per point; the
-// per-frame Projection and its split use (u and v first, then t) must give the same bits.
-bool PlainToWindow(const RealVector3& p, flight::WindowPoint& w) {
-  using flight::Corner, flight::Eye, flight::Right, flight::Up;
-  const RealVector3 q{p.x - Eye.x, p.y - Eye.y, p.z - Eye.z};
-  const RealVector3 nR{Right.x * -1, Right.y * -1, Right.z * -1}, nU{Up.x * -1, Up.y * -1, Up.z * -1};
-  const RealVector3 c{Corner.x - Eye.x, Corner.y - Eye.y, Corner.z - Eye.z};
-  const double X1 = q.z * nR.x - q.x * nR.z, X2 = q.y * nR.x - q.x * nR.y;
-  const double Y1 = q.y * nU.x - q.x * nU.y, Y2 = q.z * nU.x - q.x * nU.z;
-  const double W1 = q.y * c.x - q.x * c.y, W2 = q.z * c.x - q.x * c.z;
-  const double v_divisor = X1 * Y1 - X2 * Y2, u_divisor = Y2 * X2 - Y1 * X1;
-  if (v_divisor == 0 || u_divisor == 0 || q.x == 0) return false;
-  w.q = q;
-  w.v = (X1 * W1 - X2 * W2) / v_divisor;
-  w.u = (Y2 * W1 - Y1 * W2) / u_divisor;
-  w.t = (Corner.x + w.u * Right.x + w.v * Up.x - Eye.x) / q.x;
-  return std::fabs(w.u * 319) <= 8000 && std::fabs(w.v * 199) <= 8000 && std::isfinite(w.t);
+bool SameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+
+// Projects `points` through ToWindowEach's plain procedure and through its faster equivalent.
+struct BothWays {
+  std::vector<flight::Projected> plain, fast;
+};
+BothWays ProjectBothWays(const std::vector<RealVector3>& points, double scale) {
+  const int count = static_cast<int>(points.size());
+  BothWays r{std::vector<flight::Projected>(points.size()), std::vector<flight::Projected>(points.size())};
+  flight::Fast = {};
+  flight::ToWindowEach(count, points.data(), scale, r.plain.data());
+  flight::Fast = flight::FastEquivalents();
+  flight::ToWindowEach(count, points.data(), scale, r.fast.data());
+  flight::Fast = {};
+  return r;
 }
 
-bool SameBits(const flight::WindowPoint& a, const flight::WindowPoint& b) {
-  auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
-  return same(a.q.x, b.q.x) && same(a.q.y, b.q.y) && same(a.q.z, b.q.z) && same(a.u, b.u) && same(a.v, b.v) &&
-         same(a.t, b.t);
-}
-
-TEST_F(CameraTest, TheFramesProjectionGivesThePlainSolutionsBits) {
-  std::mt19937 gen(99);
-  auto real = [&gen](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); };
-  int on_window = 0;
-  for (int camera = 0; camera < 200; ++camera) {
-    flight::Position = {real(-500, 500), real(-500, 500), real(-500, 500)};
-    flight::Direction = {real(-1, 1), real(-1, 1), real(-1, 1)};
-    flight::SetupCamera();
-    flight::PlaceViewWindow();
-    const flight::Projection projection;
-    for (int n = 0; n < 2000; ++n) {
-      // Points around the camera, some on the eye's own planes.
-      RealVector3 p = At(flight::Position, {real(-1, 1), real(-1, 1), real(-1, 1)}, real(0, 400));
-      if (n % 97 == 0) p.x = flight::Eye.x;
-      flight::WindowPoint expected, whole, split;
-      const bool seen = PlainToWindow(p, expected);
-      ASSERT_EQ(projection.ToWindow(p, whole), seen);
-      if (seen) {
-        ASSERT_TRUE(SameBits(whole, expected)) << camera << " " << n;
-      }
-      // Split as the cloud uses it: refused by u and v, or else t as whole.
-      if (!projection.SolveUV(p, split) || !(split.u >= 0 && split.u <= 1 && split.v >= 0 && split.v <= 1)) {
-        ASSERT_FALSE(seen && expected.u >= 0 && expected.u <= 1 && expected.v >= 0 && expected.v <= 1);
-        continue;
-      }
-      ASSERT_EQ(projection.SolveT(split), seen);
-      ASSERT_TRUE(SameBits(split, expected));
-      ++on_window;
-    }
-  }
-  EXPECT_GT(on_window, 1000);
-}
-
-// The frame's projection at once (ToWindowEach) against the plain solution point by point: u,
-// v, t and scale / t bit for bit where the point is visible, the same verdict, and IsAhead of
-// q for every point. Batches of every length around the pairs and chunks it works in; points
-// on the eye's own planes, at the eye, far off the screen, behind it and not a number.
-TEST_F(CameraTest, TheFramesProjectionAtOnceGivesThePlainSolutionsBits) {
+// The frame's projection at once against the plain one, point by point: the same verdict and
+// IsAhead for every point, and u, v, t and scale / t bit for bit where the point is visible.
+// Batches of every length around the pairs and chunks it works in; points on the eye's own
+// planes, at the eye, far off the screen, behind it and not a number, and points placed one
+// unit in the last place either side of the off-screen bound and of the window's edges.
+TEST_F(CameraTest, TheFramesProjectionAtOnceGivesThePlainOnesBits) {
+  ASSERT_NE(flight::FastEquivalents().to_window_each, nullptr);
   std::mt19937 gen(7);
   auto real = [&gen](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); };
   const int counts[] = {1, 2, 3, 63, 64, 65, 127, 128, 129, 400, 1500};
@@ -269,6 +230,7 @@ TEST_F(CameraTest, TheFramesProjectionAtOnceGivesThePlainSolutionsBits) {
   for (int camera = 0; camera < 120; ++camera) {
     flight::Position = {real(-500, 500), real(-500, 500), real(-500, 500)};
     flight::Direction = {real(-1, 1), real(-1, 1), real(-1, 1)};
+    if (camera % 10 == 0) flight::Direction = {0, 0, 1};  // a window edge parallel to the eliminated axis
     flight::SetupCamera();
     flight::PlaceViewWindow();
     const int count = counts[camera % std::size(counts)];
@@ -279,28 +241,35 @@ TEST_F(CameraTest, TheFramesProjectionAtOnceGivesThePlainSolutionsBits) {
       if (n % 89 == 7) p = flight::Eye;
       if (n % 83 == 11) p.y = std::nan("");
       if (n % 79 == 13) p = At(flight::Eye, flight::Right, real(-50, 50));  // on the eye's window plane
+      if (n % 7 == 3) {
+        // Through the window at u or v on an edge of the screen or of the bound, nudged.
+        const double edges[] = {0, 1, 8000.0 / 319, -8000.0 / 319, 8000.0 / 199};
+        const double e = edges[static_cast<size_t>(n / 7) % std::size(edges)];
+        const double other = real(0, 1);
+        const bool along_u = n % 2 == 0;
+        RealVector3 on = At(At(flight::Corner, flight::Right, along_u ? e : other), flight::Up, along_u ? other : e);
+        on = At(flight::Eye, {on.x - flight::Eye.x, on.y - flight::Eye.y, on.z - flight::Eye.z}, real(0.5, 40));
+        const int ulps = n % 3 - 1;
+        for (double* c : {&on.x, &on.y, &on.z})
+          for (int k = 0; k < std::abs(ulps); ++k) *c = std::nextafter(*c, ulps > 0 ? 1e300 : -1e300);
+        p = on;
+      }
       points.push_back(p);
     }
     const double scale = real(0.5, 30);
-    std::vector<flight::Projected> seen(points.size());
-    flight::Projection().ToWindowEach(
-        count, [&points](int n) -> const RealVector3& { return points[n]; }, scale, seen.data());
+    const BothWays seen = ProjectBothWays(points, scale);
     for (int n = 0; n < count; ++n) {
-      flight::WindowPoint expected;
-      const bool plain = PlainToWindow(points[n], expected);
-      const RealVector3 q{points[n].x - flight::Eye.x, points[n].y - flight::Eye.y, points[n].z - flight::Eye.z};
-      ASSERT_EQ(seen[n].visible, plain) << camera << " " << n;
-      ASSERT_EQ(seen[n].ahead, flight::IsAhead(q)) << camera << " " << n;
-      if (!plain) {
+      const flight::Projected &plain = seen.plain[n], &fast = seen.fast[n];
+      ASSERT_EQ(fast.visible, plain.visible) << camera << " " << n;
+      ASSERT_EQ(fast.ahead, plain.ahead) << camera << " " << n;
+      if (!plain.visible) {
         ++hidden;
         continue;
       }
       ++visible;
-      flight::WindowPoint got = expected;
-      got.u = seen[n].u, got.v = seen[n].v, got.t = seen[n].t;
-      ASSERT_TRUE(SameBits(got, expected)) << camera << " " << n;
-      const double scaled = scale / expected.t;
-      ASSERT_EQ(std::memcmp(&seen[n].scaled, &scaled, sizeof scaled), 0) << camera << " " << n;
+      ASSERT_TRUE(SameBits(fast.u, plain.u) && SameBits(fast.v, plain.v) && SameBits(fast.t, plain.t) &&
+                  SameBits(fast.scaled, plain.scaled))
+          << camera << " " << n;
     }
   }
   EXPECT_GT(visible, 5000);

@@ -154,11 +154,15 @@ TEST_F(CloudTest, ProjectionKeepsPointsOnTheWindowInTheDepthBand) {
   EXPECT_NEAR(cloud::SpotDepth[1], 30, 1e-9);
 }
 
-// The projection against the plain one point by point (the band, ToWindow, IsAhead, the
-// depth limits) for clouds moved between frames: points on the band's edges, sharing a z, with
-// a z of -0 or not a number, and cameras flown along and across the cloud.
-TEST_F(CloudTest, ProjectionGivesEachPointThePlainVerdictAndBits) {
+bool SameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+
+// ProjectCloud's faster equivalent against the plain one point by point, for clouds moved
+// between frames: points on the band's edges and one unit in the last place either side, points
+// sharing a z, with a z of -0 or not a number, and cameras flown along and across the cloud.
+TEST_F(CloudTest, TheFastProjectionGivesEachPointThePlainVerdictAndBits) {
   ASSERT_TRUE(cloud::SetUp());
+  ASSERT_NE(cloud::FastEquivalents().project_cloud, nullptr);
+  flight::Fast = flight::FastEquivalents();
   std::mt19937 gen(11);
   auto real = [&gen](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); };
   int drawn = 0;
@@ -170,80 +174,89 @@ TEST_F(CloudTest, ProjectionGivesEachPointThePlainVerdictAndBits) {
     const double z = flight::Position.z;
     if (round % 3 == 0) {  // the cloud moved: some points on the band's edges, some alike
       for (int n = 1; n <= cloud::kPoints; n += 7) {
-        const double choices[] = {z - 200, z + 200, z, std::nan(""), -0.0, cloud::CloudPoints[1].z};
-        cloud::CloudPoints[n].z = choices[static_cast<size_t>(n) % std::size(choices)];
+        const double choices[] = {z - 200, z + 200, std::nextafter(z - 200, -1e9), std::nextafter(z - 200, 1e9),
+                                  std::nextafter(z + 200, -1e9), std::nextafter(z + 200, 1e9), z, std::nan(""),
+                                  -0.0, cloud::CloudPoints[1].z};
+        cloud::CloudPoints[n].z = choices[static_cast<size_t>(n / 7) % std::size(choices)];
       }
     }
+    cloud::SpotX.fill(-5), cloud::SpotY.fill(-5);
+    cloud::Fast = {};
+    cloud::ProjectCloud();
+    const auto x = cloud::SpotX, y = cloud::SpotY, depth = cloud::SpotDepth;
+    cloud::SpotX.fill(-5), cloud::SpotY.fill(-5);
+    cloud::Fast = cloud::FastEquivalents();
     cloud::ProjectCloud();
     for (int n = 1; n <= cloud::kPoints; ++n) {
-      const RealVector3& p = cloud::CloudPoints[n];
-      flight::WindowPoint w;
-      const bool seen = z - 200 < p.z && p.z < z + 200 && flight::ProjectToWindow(p, w) && w.u >= 0 && w.u <= 1 &&
-                        w.v >= 0 && w.v <= 1 && flight::IsAhead(w.q) && w.t > 0.05 && w.t < 10;
-      ASSERT_EQ(cloud::SpotDepth[n] >= 0, seen) << round << " " << n;
-      if (!seen) {
-        ASSERT_EQ(cloud::SpotDepth[n], -1) << round << " " << n;
-        continue;
-      }
-      ++drawn;
-      const double x = w.u * 319, y = w.v * 199, depth = flight::EyeDistance / w.t;
-      ASSERT_EQ(std::memcmp(&cloud::SpotX[n], &x, sizeof x), 0) << round << " " << n;
-      ASSERT_EQ(std::memcmp(&cloud::SpotY[n], &y, sizeof y), 0) << round << " " << n;
-      ASSERT_EQ(std::memcmp(&cloud::SpotDepth[n], &depth, sizeof depth), 0) << round << " " << n;
+      ASSERT_TRUE(SameBits(cloud::SpotDepth[n], depth[n])) << round << " " << n;
+      ASSERT_TRUE(SameBits(cloud::SpotX[n], x[n]) && SameBits(cloud::SpotY[n], y[n])) << round << " " << n;
+      drawn += depth[n] >= 0;
     }
   }
+  cloud::Fast = {};
+  flight::Fast = {};
   EXPECT_GT(drawn, 2000);
 }
 
-// Spots as plainly written: the light of every pixel worked out and added. The program skips
-// the square root where no light can be added; the screen must come out the same.
-// Returns the pixels the spot covers on the screen: each is written, lit or not.
-uint64_t PlainSpot(std::vector<uint8_t>& screen, double x, double y, double depth) {
-  const double s = cloud::CloudSize / depth;
-  uint64_t covered = 0;
-  auto add = [&screen, &covered](int32_t i, int32_t j, double b) {
-    ++covered;
-    if (b < 0) b = 0;
-    uint8_t& c = screen[j * 320 + i];
-    c = b <= 63 ? static_cast<uint8_t>(std::min(static_cast<uint8_t>(c + rt::Round(b)), uint8_t{63})) : 63;
-  };
-  if (s < 2) {
-    add(rt::Round(x), rt::Round(y), 63 - rt::Round(depth * 20 / cloud::CloudSize));
-    return covered;
-  }
-  for (int32_t j = rt::Round(y - s / 2); j <= rt::Round(y + s / 2); ++j) {
-    for (int32_t i = rt::Round(x - s / 2); i <= rt::Round(x + s / 2); ++i) {
-      if (j < 0 || j > 199 || i < 0 || i > 319) continue;
-      const double dx = x - i, dy = y - j;
-      add(i, j, s * 30 / std::sqrt(dx * dx + dy * dy + 0.001) - 42);
-    }
-  }
-  return covered;
-}
+// What drawing the spots did to the machine: the screen, the bytes written and the port writes.
+struct Drawn {
+  std::vector<uint8_t> screen;
+  uint64_t written;
+  std::vector<pc::PortWrite> ports;
+};
 
-TEST_F(CloudTest, SpotsAddTheSameLightAsEveryPixelWorkedOut) {
+// DrawSpots' faster equivalent against the plain one, spot by spot on a screen already lit
+// (light adds to what is there, above 63 too): the same bytes in the same order. Depths from
+// the nearest spot the projection lets through to single pixels, spots over the screen's edges,
+// and pixels placed one unit in the last place either side of where a near spot's light comes
+// to round to 0.
+TEST_F(CloudTest, TheFastSpotsAddTheSameLightInTheSameOrder) {
   ASSERT_TRUE(cloud::SetUp());
-  vga::ClearScreen();
-  std::vector<uint8_t> expected(64000);
+  ASSERT_NE(cloud::FastEquivalents().draw_spots, nullptr);
   std::mt19937 gen(5);
   auto real = [&gen](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); };
-  for (int round = 0; round < 4000; ++round) {
-    if (round % 100 == 0) {  // a fresh screen now and then, so that the sums do not all saturate
-      vga::ClearScreen();
-      std::fill(expected.begin(), expected.end(), 0);
+  int discs = 0;
+  for (int round = 0; round < 300; ++round) {
+    cloud::SpotDepth.fill(-1);
+    for (int k = 0; k < 12; ++k) {
+      const int n = static_cast<int>(real(1, cloud::kPoints + 1));
+      double depth = std::exp(real(std::log(0.5), std::log(80)));
+      const bool pixel = cloud::CloudSize / depth < 2;
+      double x = pixel ? real(0, 319) : real(-20, 340), y = pixel ? real(0, 199) : real(-20, 220);
+      if (!pixel && k % 3 == 0) {
+        // The pixel (i, Round(y)) a little inside the distance where the light rounds to 0:
+        // (x - i)^2 + 0.001 = (30 s / 42.5)^2, to within a few units in the last place.
+        y = std::nearbyint(y);
+        const double s = cloud::CloudSize / depth, r = 30 * s / 42.5;
+        const double i = std::nearbyint(x);
+        x = i + std::sqrt(r * r - 0.001) * (1 + real(-1, 1) * 1e-9);
+        for (int step = static_cast<int>(real(-8, 8)); step != 0; step += step > 0 ? -1 : 1)
+          x = std::nextafter(x, step > 0 ? 1e9 : -1e9);
+      }
+      cloud::SpotX[n] = x, cloud::SpotY[n] = y, cloud::SpotDepth[n] = depth;
+      discs += !pixel;
     }
-    // Depths from the nearest spot the projection lets through to single pixels.
-    const double depth = std::exp(real(std::log(0.5), std::log(80)));
-    // A single pixel lies on the screen as the projection leaves it; discs may hang over.
-    const bool pixel = cloud::CloudSize / depth < 2;
-    const double x = pixel ? real(0, 319) : real(-20, 340), y = pixel ? real(0, 199) : real(-20, 220);
-    const uint64_t written = pc_.machine().vga.video_memory().bytes_written();
-    cloud::DrawSpot(x, y, depth);
-    const uint64_t covered = PlainSpot(expected, x, y, depth);
-    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), Screen())) << round << ": depth " << depth;
-    // The machine sees the same writes: the time saved is the host's arithmetic alone.
-    ASSERT_EQ(pc_.machine().vga.video_memory().bytes_written() - written, covered) << round;
+    // The same lit screen for both: colours up to 255.
+    std::vector<uint8_t> start(64000);
+    for (uint8_t& c : start) c = static_cast<uint8_t>(gen() % 4 == 0 ? gen() % 256 : gen() % 64);
+    auto draw = [&]() {
+      for (int o = 0; o < 64000; ++o) pc::PokeB(0xA000, static_cast<uint16_t>(o), start[static_cast<size_t>(o)]);
+      auto& trace = pc_.TracePorts();
+      const uint64_t before = pc_.machine().vga.video_memory().bytes_written();
+      cloud::DrawSpots();
+      return Drawn{std::vector<uint8_t>(Screen(), Screen() + 64000),
+                   pc_.machine().vga.video_memory().bytes_written() - before, trace};
+    };
+    cloud::Fast = {};
+    const Drawn plain = draw();
+    cloud::Fast = cloud::FastEquivalents();
+    const Drawn fast = draw();
+    cloud::Fast = {};
+    ASSERT_EQ(fast.written, plain.written) << round;
+    ASSERT_TRUE(fast.screen == plain.screen) << round;
+    ASSERT_EQ(fast.ports, plain.ports) << round;
   }
+  EXPECT_GT(discs, 1000);
 }
 
 TEST_F(CloudTest, EachFrameClearsDrawsAndTakesOneVerticalRefresh) {
@@ -259,48 +272,42 @@ TEST_F(CloudTest, EachFrameClearsDrawsAndTakesOneVerticalRefresh) {
   EXPECT_TRUE(std::equal(first.begin(), first.end(), Screen()));
 }
 
-// A frame draws its spots as DrawSpot draws each point with a depth, in their order: the same
-// screen, the same bytes written and the same port writes, all through a flight that speeds
-// forward (near spots grow to discs), turns and slows down again.
-TEST_F(CloudTest, FramesDrawEverySpotAsDrawSpotDoes) {
+// Whole frames with the faster equivalents against the plain ones: the same screen, bytes
+// written and port writes, through a flight that speeds forward (near spots grow to discs),
+// turns and slows down again.
+TEST_F(CloudTest, FastFramesAreThePlainOnes) {
   ASSERT_TRUE(cloud::SetUp());
   pc::Machine& m = pc_.machine();
-  int discs = 0, pixels = 0;
+  auto draw = [&](const cloud::FastPaths& fast, const flight::FastPaths& flight_fast) {
+    cloud::Fast = fast;
+    flight::Fast = flight_fast;
+    auto& trace = pc_.TracePorts();
+    const uint64_t before = m.vga.video_memory().bytes_written();
+    flight::PlaceViewWindow();
+    cloud::ProjectCloud();
+    vga::ClearScreen();
+    cloud::DrawSpots();
+    return Drawn{std::vector<uint8_t>(Screen(), Screen() + 64000), m.vga.video_memory().bytes_written() - before,
+                 trace};
+  };
+  int discs = 0;
   for (int frame = 0; frame < 160; ++frame) {
     if (frame == 0) m.MouseButton(0, true);
     if (frame == 60) m.MouseButton(0, false);
     if (frame % 7 == 3) m.MouseMotion(frame % 2 ? 4 : -3, frame % 3 ? 2 : -2);
-    const RealVector3 position = flight::Position, direction = flight::Direction, right = flight::Right,
-                      up = flight::Up;
-    const int16_t speed = flight::SpeedTenths;
-    auto& trace = pc_.TracePorts();
-    const uint64_t before = m.vga.video_memory().bytes_written();
-    cloud::Frame();
-    const uint64_t written = m.vga.video_memory().bytes_written() - before;
-    const std::vector<pc::PortWrite> ports = trace;
-    const std::vector<uint8_t> screen(Screen(), Screen() + 64000);
-    // The same frame point by point: the camera as it was, the spots drawn one by one.
-    flight::Position = position, flight::Direction = direction, flight::Right = right, flight::Up = up;
-    flight::SpeedTenths = speed;
-    pc_.TracePorts();
-    const uint64_t plain_before = m.vga.video_memory().bytes_written();
-    flight::PlaceViewWindow();
-    cloud::ProjectCloud();
-    vga::ClearScreen();
-    for (int n = 1; n <= cloud::kPoints; ++n) {
-      if (cloud::SpotDepth[n] < 0) continue;
-      cloud::DrawSpot(cloud::SpotX[n], cloud::SpotY[n], cloud::SpotDepth[n]);
-      (cloud::CloudSize / cloud::SpotDepth[n] < 2 ? pixels : discs)++;
-    }
-    ASSERT_EQ(m.vga.video_memory().bytes_written() - plain_before, written) << frame;
-    ASSERT_TRUE(std::equal(screen.begin(), screen.end(), Screen())) << frame;
-    ASSERT_EQ(trace, ports) << frame;
-    flight::Position = position, flight::Direction = direction, flight::Right = right, flight::Up = up;
-    flight::SpeedTenths = speed;
-    flight::SteerCamera(15);  // as the frame went on
+    const RealVector3 position = flight::Position, direction = flight::Direction;
+    const Drawn plain = draw({}, {});
+    for (int n = 1; n <= cloud::kPoints; ++n) discs += cloud::SpotDepth[n] >= 0 && cloud::SpotDepth[n] <= 50;
+    flight::Position = position, flight::Direction = direction;
+    const Drawn fast = draw(cloud::FastEquivalents(), flight::FastEquivalents());
+    ASSERT_EQ(fast.written, plain.written) << frame;
+    ASSERT_TRUE(fast.screen == plain.screen) << frame;
+    ASSERT_EQ(fast.ports, plain.ports) << frame;
+    flight::SteerCamera(15);
   }
+  cloud::Fast = {};
+  flight::Fast = {};
   EXPECT_GT(discs, 100);
-  EXPECT_GT(pixels, 10000);
 }
 
 }  // namespace

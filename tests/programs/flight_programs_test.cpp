@@ -53,7 +53,7 @@ void CheckCloudPoints(const pc::Frame& f) {
   std::vector<Spot> spots;
   for (int n = 1; n <= cloud::kPoints; ++n) {
     flight::WindowPoint w;
-    if (!flight::ProjectToWindow(cloud::CloudPoints[n], w) || !flight::IsAhead(w.q)) continue;
+    if (!flight::ToWindow(cloud::CloudPoints[n], w) || !flight::IsAhead(w.q)) continue;
     const double depth = flight::EyeDistance / w.t;  // along the view, from the eye
     if (w.u < 0 || w.u > 1 || w.v < 0 || w.v > 1 || depth <= 1 || depth >= 200) continue;
     // The square runs from Round(x - s / 2) to Round(x + s / 2), s = 100 / depth.

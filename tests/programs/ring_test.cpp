@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "modules/flight/flight.h"
@@ -82,6 +83,74 @@ TEST_F(RingTest, ShadeFallsOneStepPerTenUnitsOfDepthAndFarPointsKeepTheirs) {
   EXPECT_EQ(ring::ScreenX[5], 0);
   EXPECT_EQ(ring::ScreenY[5], 0);
   EXPECT_EQ(ring::Shade[5], 42);
+}
+
+// ProjectRing's faster equivalent against the plain one, for cameras flown about the ring and
+// points moved to where the verdicts change: the far limit, one unit in the last place either
+// side; the window plane (t = 1); beside the eye; behind it; and points whose shade falls below 0.
+// Shades start alike and differently for far points, which keep theirs.
+TEST_F(RingTest, TheFastProjectionGivesThePlainPositionsAndShades) {
+  ASSERT_TRUE(ring::SetUp());
+  ASSERT_NE(ring::FastEquivalents().project_ring, nullptr);
+  flight::Fast = flight::FastEquivalents();
+  std::mt19937 gen(3);
+  auto real = [&gen](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); };
+  const auto ring_points = ring::RingPoints;
+  int drawable = 0, marked = 0, far = 0;
+  for (int round = 0; round < 200; ++round) {
+    flight::Position = {real(-300, 300), real(-300, 300), real(-40, 40)};
+    flight::Direction = {real(-1, 1), real(-1, 1), real(-0.3, 0.3)};
+    flight::SetupCamera();
+    flight::PlaceViewWindow();
+    ring::RingPoints = ring_points;
+    const vectors::RealVector3 e = flight::Eye;
+    for (int n = round % 5; n < ring::kPoints; n += 5) {
+      vectors::RealVector3& p = ring::RingPoints[n];
+      switch (n % 6) {
+        case 0: {  // on the far limit along one axis, nudged
+          const double edge = std::nextafter(ring::kFarLimit, n % 4 < 2 ? 0.0 : 2e3);
+          p.x = n % 3 == 0 ? e.x + edge : n % 3 == 1 ? e.x - edge : std::nextafter(e.x + ring::kFarLimit, 0.0);
+          break;
+        }
+        case 1: {  // on the window plane, nudged toward or away from the eye
+          const double u = real(-0.5, 1.5), v = real(-0.5, 1.5);
+          p = {flight::Corner.x + u * flight::Right.x + v * flight::Up.x,
+               flight::Corner.y + u * flight::Right.y + v * flight::Up.y,
+               flight::Corner.z + u * flight::Right.z + v * flight::Up.z};
+          p.x = std::nextafter(p.x, n % 4 < 2 ? -1e9 : 1e9);
+          break;
+        }
+        case 2: p = {e.x, e.y + real(-5, 5), e.z + real(-5, 5)}; break;  // the eye's own x
+        case 3: p = {e.x - flight::Direction.x * 50, e.y - flight::Direction.y * 50, e.z}; break;
+        case 4: p = {e.x + flight::Direction.x * 900, e.y + flight::Direction.y * 900, e.z}; break;  // shade < 0
+        default: break;
+      }
+    }
+    std::array<uint8_t, ring::kPoints> shades;
+    for (uint8_t& c : shades) c = static_cast<uint8_t>(gen());
+    ring::Shade = shades;
+    ring::Fast = {};
+    ring::ProjectRing();
+    const auto x = ring::ScreenX, y = ring::ScreenY;
+    const auto shade = ring::Shade;
+    ring::ScreenX.fill(7), ring::ScreenY.fill(7);
+    ring::Shade = shades;
+    ring::Fast = ring::FastEquivalents();
+    ring::ProjectRing();
+    ring::Fast = {};
+    ASSERT_EQ(ring::ScreenX, x) << round;
+    ASSERT_EQ(ring::ScreenY, y) << round;
+    ASSERT_EQ(ring::Shade, shade) << round;
+    for (int n = 0; n < ring::kPoints; ++n) {
+      drawable += x[n] > ring::kNotDrawable && !(x[n] == 0 && y[n] == 0);
+      marked += x[n] == ring::kNotDrawable;
+      far += x[n] == 0 && y[n] == 0;
+    }
+  }
+  flight::Fast = {};
+  EXPECT_GT(drawable, 5000);
+  EXPECT_GT(marked, 5000);
+  EXPECT_GT(far, 1000);
 }
 
 TEST_F(RingTest, SectionsDrawTheirSquareAndTheEdgesToTheNextOneButNotPastSection98) {
