@@ -22,6 +22,7 @@ void BM_BounceRenderAllFrames(benchmark::State& state) {
   keys::StartUp();
   xms::StartUp();
   vga::SetVideoMode(19);
+  bounce::Fast = bounce::FastEquivalents();
   for (auto _ : state) {
     bounce::ResetScene();
     for (int p = 1; p <= bounce::FrameTotal; ++p) {

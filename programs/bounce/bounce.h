@@ -35,10 +35,22 @@ void PlaceCamera();
 // Draws one frame with PutPixel, row by row; a key after a row ends the program (LeaveRendering).
 void RenderFrame();
 uint8_t TracePixel(const RealVector3& origin, const RealVector3& direction);
+// The ball's colour where a ray meets it at h, in the ball's own frame.
+uint8_t BallColour(const RealVector3& h);
 bool InShadow(const RealVector3& p);
 Real ContactShade(const RealVector3& p);
 // Minus the arc cosine, found by a step search; outside -1..1 it ends the program.
 Real ArcCos(Real x);
+
+// Faster equivalents that may stand in for the plain procedures above (fast.cpp): each gives the
+// same results and makes the same accesses in the same order. An empty entry leaves the plain
+// procedure to run. The program installs FastEquivalents() at start-up, nothing under --plain.
+struct FastPaths {
+  void (*render_frame)() = nullptr;
+  Real (*arc_cos)(Real x) = nullptr;  // for -1 < x < 1
+};
+extern FastPaths Fast;
+FastPaths FastEquivalents();
 
 // --- Recording and replay (bounce.cpp) -----------------------------------------------------------
 constexpr uint32_t FrameSize = 64000;

@@ -1,5 +1,6 @@
 // What bounce tells a person about itself and how it starts: its main and the launcher run it.
 #include "platform/run.h"
+#include "platform/settings.h"
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
 #include "modules/xms/xms.h"
@@ -18,6 +19,7 @@ const pc::ProgramInfo kProgram{
       vga::StartUp(vga::kBothBanksClearTo640);
       keys::StartUp();
       xms::StartUp();
+      bounce::Fast = pc::FastPathsUnlessPlain(bounce::FastEquivalents());
       bounce::Main();
     }};
 

@@ -185,131 +185,63 @@ TEST_F(BounceTracer, ArcCosIsTheStepSearchWithinItsLastStep) {
   EXPECT_TRUE(pc_.text.empty());
 }
 
-// The step search as plainly written, each cosine worked out when it is needed; the angles it
-// visits are collected too, so that the sweep can ask for x on each comparison's edge.
-double PlainArcCos(double x, std::vector<double>* visited = nullptr) {
-  double step = kPi / 2, angle = -kPi / 2;
-  for (int pass = 0; pass < 4; ++pass) {
-    step = step / 4;
-    do {
-      angle = angle + step;
-      if (visited) visited->push_back(angle);
-    } while (!(x <= std::cos(angle)));
-    step = step / 4;
-    do {
-      angle = angle - step;
-      if (visited) visited->push_back(angle);
-    } while (!(x >= std::cos(angle)));
-  }
+double ArcCosBy(const bounce::FastPaths& fast, double x) {
+  bounce::Fast = fast;
+  const double angle = bounce::ArcCos(x);
+  bounce::Fast = {};
   return angle;
 }
 
-TEST_F(BounceTracer, ArcCosFromItsRememberedCosinesIsThePlainSearchBitForBit) {
+// ArcCos's faster equivalent against the step search, bit for bit: on random x, on the edges of
+// the search's last comparison (the cosine of its answer and one unit in the last place either
+// side), and near the ends, where the steps pile up against -pi and 0.
+TEST_F(BounceTracer, ArcCosFromItsRememberedCosinesIsTheStepSearchBitForBit) {
+  ASSERT_NE(bounce::FastEquivalents().arc_cos, nullptr);
   std::mt19937_64 gen(7);
   std::uniform_real_distribution<double> any(-1, 1);
   auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-  std::vector<double> visited;
-  for (int n = 0; n < 200000; ++n) {
-    const double x = any(gen);
-    visited.clear();
-    ASSERT_TRUE(same(bounce::ArcCos(x), PlainArcCos(x, &visited))) << x;
-    // On the edges of the comparisons this search made: each cosine and its neighbours.
-    if (n % 20 != 0) continue;
-    for (const double angle : visited) {
-      const double c = std::cos(angle);
-      for (const double edge : {std::nextafter(c, -2.0), c, std::nextafter(c, 2.0)}) {
-        if (!(edge > -1 && edge < 1)) continue;
-        ASSERT_TRUE(same(bounce::ArcCos(edge), PlainArcCos(edge))) << edge;
-      }
-    }
-  }
-  // Near the ends, where the steps pile up against -pi and 0.
-  for (double d = 1e-3; d > 1e-17; d /= 3) {
-    for (const double x : {-1 + d, 1 - d}) {
-      if (x == -1 || x == 1) continue;  // answered without a search
-      ASSERT_TRUE(same(bounce::ArcCos(x), PlainArcCos(x))) << x;
+  std::vector<double> xs;
+  for (int n = 0; n < 100000; ++n) xs.push_back(any(gen));
+  for (double d = 1e-3; d > 1e-17; d /= 3) xs.insert(xs.end(), {-1 + d, 1 - d});
+  for (size_t k = 0; k < xs.size(); ++k) {
+    const double x = xs[k];
+    if (!(x > -1 && x < 1)) continue;  // answered without a search
+    const double plain = ArcCosBy({}, x);
+    ASSERT_TRUE(same(ArcCosBy(bounce::FastEquivalents(), x), plain)) << x;
+    if (k % 10 != 0) continue;
+    const double c = std::cos(plain);
+    for (const double edge : {std::nextafter(c, -2.0), c, std::nextafter(c, 2.0)}) {
+      if (!(edge > -1 && edge < 1)) continue;
+      ASSERT_TRUE(same(ArcCosBy(bounce::FastEquivalents(), edge), ArcCosBy({}, edge))) << edge;
     }
   }
   EXPECT_TRUE(pc_.text.empty());
 }
 
-// A pixel traced as plainly written, everything from the scene as it stands: the oracle for
-// the frames, whose floor part is kept from one frame to the next while the camera stays.
-namespace plain {
-using bounce::Real;
-Real Dot(const RealVector3& a, const RealVector3& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
-RealVector3 Plus(const RealVector3& a, const RealVector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-RealVector3 Minus(const RealVector3& a, const RealVector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-RealVector3 Times(Real s, const RealVector3& a) { return {s * a.x, s * a.y, s * a.z}; }
-Real Length(const RealVector3& a) { return std::sqrt(Dot(a, a)); }
-Real Clamp01(Real v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
-bool SphereRoots(const RealVector3& o, const RealVector3& d, Real* t1, Real* t2) {
-  const Real dd = Dot(d, d);
-  const Real b = 2 * Dot(d, o) / dd;
-  const Real c = (Dot(o, o) - bounce::BallRadius * bounce::BallRadius) / dd;
-  const Real disc = (b / 2) * (b / 2) - c;
-  if (disc <= 0) return false;
-  *t1 = -b / 2 + std::sqrt(disc);
-  *t2 = -b / 2 - std::sqrt(disc);
-  return true;
-}
-bool InShadow(const RealVector3& p) {
-  Real t1, t2;
-  if (!SphereRoots(Minus(p, bounce::BallCentre), Minus(bounce::LightPosition, p), &t1, &t2)) return false;
-  return t1 > 0.001 || t2 > 0.001;
-}
-uint8_t TracePixel(const RealVector3& o, const RealVector3& d) {
-  using namespace bounce;
-  Real ball_dist = 100000, floor_dist = 100000;
-  uint8_t ball_colour = 0, floor_colour = 0;
-  const RealVector3 ob{(o.x - BallCentre.x) / BallScale.x, (o.y - BallCentre.y) / BallScale.y,
-                       (o.z - BallCentre.z) / BallScale.z};
-  const RealVector3 db{d.x / BallScale.x, d.y / BallScale.y, d.z / BallScale.z};
-  Real t1, t2;
-  if (SphereRoots(ob, db, &t1, &t2) && (t1 > 0 || t2 > 0)) {
-    const RealVector3 h1 = Plus(ob, Times(t1, db)), h2 = Plus(ob, Times(t2, db));
-    RealVector3 h = t1 > 0 ? h1 : h2;
-    if (t1 > 0 && t2 > 0) h = Dot(Minus(h2, ob), Minus(h2, ob)) <= Dot(Minus(h1, ob), Minus(h1, ob)) ? h2 : h1;
-    const RealVector3 l = Minus(LightPosition, h);
-    const Real dist = Length(l);
-    Real sh = (1 - std::fabs(ArcCos(Dot(h, l) / (Dot(h, h) * Dot(l, l)))) / (kPi / 2)) * 6;
-    sh = Clamp01(0.9 * sh + 0.1 * (10 * sh / dist));
-    ball_colour = static_cast<uint8_t>(rt::Round((127 * sh + 80) / 2));
-    ball_dist = Length(Minus(h, ob));
-  }
-  if (d.z != 0) {
-    const Real t = (FloorHeight - o.z) / d.z;
-    if (t > 0) {
-      const RealVector3 f{o.x + t * d.x, o.y + t * d.y, FloorHeight};
-      const Real dist = Length(Minus(LightPosition, f));
-      Real intensity = 40 / (dist * dist);
-      if (InShadow(f)) intensity = intensity * ContactShade(f);
-      floor_colour = static_cast<uint8_t>(rt::Round(63 * Clamp01(intensity)) + 128);
-      if ((rt::Trunc(2 * f.y + 1000) % 2 == 0) != (rt::Trunc(2 * f.x + 1000) % 2 == 0))
-        floor_colour = static_cast<uint8_t>(floor_colour + 64);
-      floor_dist = Length(Minus(f, o));
-    }
-  }
-  return floor_dist <= ball_dist ? floor_colour : ball_colour;
-}
-std::vector<uint8_t> Frame() {
-  using namespace bounce;
-  std::vector<uint8_t> screen(64000);
-  for (int y = 0; y <= 199; ++y) {
-    for (int x = 0; x <= 319; ++x) {
-      const RealVector3 d = Minus(Plus(Plus(Corner, Times(x / Real{319}, Right)), Times(y / Real{199}, Up)), Eye);
-      screen[y * 320 + x] = TracePixel(Eye, d);
-    }
-  }
-  return screen;
-}
-}  // namespace plain
+// What a rendered frame did to the machine: the screen, the bytes written and the port writes.
+struct Rendered {
+  std::vector<uint8_t> screen;
+  uint64_t written;
+  std::vector<pc::PortWrite> ports;
+};
 
-TEST_F(BounceTracer, FramesAreThePlainlyTracedPixelsWhileTheFloorIsKept) {
+// RenderFrame's faster equivalent against the plain one, whose floor part is kept from one
+// frame to the next while the camera stays: the recording's frames, then a frame each after the
+// camera, the light and the floor moved (the kept floor must be dropped), and back (kept anew).
+TEST_F(BounceTracer, FastFramesAreThePlainOnesWhileTheFloorIsKept) {
+  ASSERT_NE(bounce::FastEquivalents().render_frame, nullptr);
   vga::SetVideoMode(19);
   const uint8_t* vram = pc_.machine().vga.vram().data();
-  // The recording's frames, then a frame each after the camera, the light and the floor moved
-  // (the kept floor must be dropped), and back (kept anew).
+  auto render = [&](const bounce::FastPaths& fast) {
+    bounce::Fast = fast;
+    vga::ClearScreen();
+    auto& trace = pc_.TracePorts();
+    const uint64_t before = pc_.machine().vga.video_memory().bytes_written();
+    bounce::RenderFrame();
+    bounce::Fast = {};
+    return Rendered{std::vector<uint8_t>(vram, vram + 64000),
+                    pc_.machine().vga.video_memory().bytes_written() - before, trace};
+  };
   struct Step {
     int frame;
     void (*change)();
@@ -326,10 +258,14 @@ TEST_F(BounceTracer, FramesAreThePlainlyTracedPixelsWhileTheFloorIsKept) {
   for (const Step& step : steps) {
     step.change();
     bounce::AnimateBall(step.frame);
-    bounce::RenderFrame();
-    // RenderFrame puts the ball where AnimateBall said and the camera where the scene says.
-    const std::vector<uint8_t> expected = plain::Frame();
-    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), vram)) << "frame " << step.frame;
+    // The plain frame from the camera as it is: RenderFrame normalises Direction in place.
+    const bounce::RealVector3 direction = bounce::Direction;
+    const Rendered plain = render({});
+    bounce::Direction = direction;
+    const Rendered fast = render(bounce::FastEquivalents());
+    ASSERT_TRUE(fast.screen == plain.screen) << "frame " << step.frame;
+    ASSERT_EQ(fast.written, plain.written) << "frame " << step.frame;
+    ASSERT_EQ(fast.ports, plain.ports) << "frame " << step.frame;
   }
 }
 
