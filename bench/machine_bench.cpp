@@ -80,7 +80,7 @@ void BM_ScanoutPlanarCleared(benchmark::State& state) {
   pc::Frame frame;
   int phase = 0;
   for (auto _ : state) {
-    pc::FillW(0xA000, 0, 0, 38400 / 2);
+    pc::WriteRun(pc::AccessRun::Words(0, 0, 38400 / 2));
     DrawPlanarLines(++phase, 0x18);
     m.vga.Scanout(m.memory, &frame);
     benchmark::DoNotOptimize(frame.pixels.data());
@@ -127,11 +127,11 @@ void BM_UnchainedLine(benchmark::State& state) {
   }
   for (auto _ : state) {
     if (state.range(0) == 1) {
-      pc::WriteThroughMapMask(line, 7);
+      pc::WriteRun(pc::AccessRun::MapMask(line, 7));
       continue;
     }
     if (state.range(0) == 2) {
-      pc::WriteThroughMapMask(places, 7);
+      pc::WriteRun(pc::AccessRun::Places(places, 7));
       continue;
     }
     for (const pc::PlaneWrite& p : line) {
@@ -180,7 +180,7 @@ void BM_LatchedLine(benchmark::State& state) {
   const bool at_once = state.range(0) != 0;
   for (auto _ : state) {
     if (at_once) {
-      pc::WriteThroughLatches(line, 12);
+      pc::WriteRun(pc::AccessRun::Latched(line, 12));
       continue;
     }
     for (const pc::LatchedWrite& w : line) {
@@ -197,7 +197,7 @@ void BM_PageClear(benchmark::State& state) {
   pc::Machine m(Quiet());
   vga::StartUp();
   vga::SetVideoMode(0x13);
-  for (auto _ : state) pc::FillW(0xA000, 0, 0, 32000);
+  for (auto _ : state) pc::WriteRun(pc::AccessRun::Words(0, 0, 32000));
 }
 BENCHMARK(BM_PageClear);
 

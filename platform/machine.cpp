@@ -13,7 +13,7 @@ std::vector<Machine*>& LiveMachines() {
 }
 Machine* g_current = nullptr;
 uint64_t g_no_count = 0;
-detail::Window g_no_window{nullptr, nullptr, 0, &g_no_count};
+detail::VideoWindow g_no_video_window{nullptr, nullptr, 0, &g_no_count};
 
 bool InBda(uint32_t linear) { return linear >= 0x400 && linear < 0x500; }
 // The keyboard buffer changes with input alone; the rest of the data area with the ticks at most.
@@ -27,7 +27,7 @@ bool InWindow(uint32_t linear) {
 }  // namespace
 
 namespace detail {
-Window* g_window = &g_no_window;
+VideoWindow* g_video_window = &g_no_video_window;
 }  // namespace detail
 
 Machine::Machine(const MachineConfig& config)
@@ -50,13 +50,13 @@ Machine::~Machine() {
     LiveMachines().back()->MakeCurrent();
   } else {
     g_current = nullptr;
-    detail::g_window = &g_no_window;
+    detail::g_video_window = &g_no_video_window;
   }
 }
 
 void Machine::MakeCurrent() {
   g_current = this;
-  detail::g_window = vga.video_memory().window();
+  detail::g_video_window = vga.video_memory().window();
 }
 
 void Machine::Attach(Device& device) {
@@ -66,6 +66,7 @@ void Machine::Attach(Device& device) {
 
 void Machine::ClaimPorts(uint16_t first, int count, Device* device) {
   for (int i = 0; i < count && first + i < 0x10000; ++i) ports_[first + i] = device;
+  FindWhatTheCardTakes();
 }
 
 void Machine::ClaimFarEntry(FarPtr entry, Device* device) {
@@ -175,104 +176,96 @@ uint8_t Machine::ExchangeWindowB(uint16_t offset, uint8_t v) {
   return vga.video_memory().Exchange(offset, v);
 }
 
-void Machine::WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t value) {
-  constexpr uint16_t kGraphicsData = Vga::kBitMaskPort;  // the card's to say
-  if (writes.empty()) return;
-  // The card takes the run at once where its bit mask is all that a write to the data port
-  // changes (see Vga::TakesLatchedWrites); each bit mask written is counted as the port write
-  // it is. Otherwise, or while a trace is kept, access by access.
-  if (port_trace == nullptr && ports_[kGraphicsData] == &vga && vga.TakesLatchedWrites()) {
-    uint32_t masks = 0;
-    for (const LatchedWrite& w : writes) masks += w.set_bit_mask;
-    activity_->PortWrite(kGraphicsData, masks);
-    Touch();
-    return vga.WriteThroughLatches(writes, value);
-  }
-  for (const LatchedWrite& w : writes) {
-    if (w.set_bit_mask) Out(kGraphicsData, w.bit_mask);
-    if (w.load_latches) {
-      (void)ExchangeWindowB(w.offset, value);
-    } else {
-      PokeWindowB(w.offset, value);
+void Machine::WriteRun(const AccessRun& run) {
+  // A trace lists the port writes one by one: then the whole run goes access by access.
+  const bool card = port_trace == nullptr && CardTakes(run.kind);
+  const uint32_t taken = card ? vga.WriteRun(run) : 0;
+  if (taken > 0) CountRun(run, taken);
+  if (taken == run.count) return;  // the common case: all at once
+  WriteRest(run.From(taken), card);
+}
+
+void Machine::WriteRest(AccessRun rest, bool card) {
+  while (rest.count > 0) {
+    WriteFirst(rest);
+    rest = rest.From(1);
+    if (const uint32_t taken = card ? vga.WriteRun(rest) : 0; taken > 0) {
+      CountRun(rest, taken);
+      rest = rest.From(taken);
     }
   }
 }
 
-namespace {
-PlaneWrite AsPlaneWrite(const PlaneWrite& w) { return w; }
-PlaneWrite AsPlaneWrite(uint32_t place) { return PlaneWriteAt(place); }
-}  // namespace
-
-template <class Pixel>
-void Machine::WriteMapMaskRun(std::span<const Pixel> pixels, uint8_t value) {
-  constexpr uint16_t kSequencer = Vga::kMapMaskPort;  // the index, and the data one on
-  if (pixels.empty()) return;
-  // As above: the card takes the run at once where the map mask is all that decides the bytes
-  // (see Vga::TakesMapMaskWrites), each map mask counted as the word write it is.
-  if (port_trace == nullptr && ports_[kSequencer] == &vga && ports_[kSequencer + 1] == &vga &&
-      vga.TakesMapMaskWrites()) {
-    activity_->PortWrite(kSequencer, static_cast<uint32_t>(pixels.size()));
-    activity_->PortWrite(kSequencer + 1, static_cast<uint32_t>(pixels.size()));
-    Touch();
-    return vga.WriteThroughMapMask(pixels, value);
-  }
-  for (const Pixel& p : pixels) {
-    const PlaneWrite w = AsPlaneWrite(p);
-    OutW(kSequencer, static_cast<uint16_t>(w.map_mask << 8 | Vga::kMapMaskIndex));
-    PokeWindowB(w.offset, value);
-  }
+void Machine::FindWhatTheCardTakes() {
+  using Kind = AccessRun::Kind;
+  auto set = [this](Kind kind, bool takes) { card_takes_[static_cast<size_t>(kind)] = takes; };
+  set(Kind::kLatched, ports_[Vga::kBitMaskPort] == &vga);
+  const bool map_mask = ports_[Vga::kMapMaskPort] == &vga && ports_[Vga::kMapMaskPort + 1] == &vga;
+  set(Kind::kMapMask, map_mask);
+  set(Kind::kPlaces, map_mask);
+  set(Kind::kBankedAdd, ports_[Vga::kSegmentSelectPort] == &vga);
+  set(Kind::kWords, true);
 }
 
-void Machine::WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value) {
-  WriteMapMaskRun(writes, value);
-}
-void Machine::WriteThroughMapMask(std::span<const uint32_t> places, uint8_t value) {
-  WriteMapMaskRun(places, value);
-}
-
-void Machine::AddThroughBank(std::span<const BankedAdd> pixels, uint8_t select_after) {
-  constexpr uint16_t kSegmentSelect = Vga::kSegmentSelectPort;
-  VideoMemory& video = vga.video_memory();
-  detail::Window& window = *video.window();
-  size_t i = 0;
-  while (i < pixels.size()) {
-    // Chained, a pixel whose select is the one the bank register holds and gets back after it
-    // changes nothing but its byte: the card takes such pixels at once, their two selects
-    // counted as the port writes they are. Any other pixel, or all while a trace is kept,
-    // access by access.
-    if (port_trace == nullptr && ports_[kSegmentSelect] == &vga && window.bank != nullptr &&
-        video.segment_select() == select_after) {
-      const uint8_t* const read = video.bytes().data() + (uint32_t{video.read_bank()} << 16);
-      uint8_t* const write = window.bank;
-      const size_t first = i;
-      for (; i < pixels.size() && pixels[i].select == select_after; ++i) {
-        const unsigned c = read[pixels[i].read_offset] + unsigned{pixels[i].add};
-        write[pixels[i].write_offset] = static_cast<uint8_t>(c > 255 ? 255 : c);
+void Machine::WriteFirst(const AccessRun& run) {
+  switch (run.kind) {
+    case AccessRun::Kind::kLatched: {
+      const LatchedWrite& w = run.as<LatchedWrite>()[0];
+      if (w.set_bit_mask) Out(Vga::kBitMaskPort, w.bit_mask);
+      if (w.load_latches) {
+        (void)ExchangeWindowB(w.offset, run.value);
+      } else {
+        PokeWindowB(w.offset, run.value);
       }
-      if (i > first) {
-        const auto taken = static_cast<uint32_t>(i - first);
-        activity_->PortWrite(kSegmentSelect, 2 * taken);
-        window.Written(taken);
-        Touch();
-      }
-      if (i == pixels.size()) return;
+      return;
     }
-    const BankedAdd& p = pixels[i++];
-    const unsigned c = video.Read(p.read_offset) + unsigned{p.add};
-    Out(kSegmentSelect, p.select);
-    PokeWindowB(p.write_offset, static_cast<uint8_t>(c > 255 ? 255 : c));
-    Out(kSegmentSelect, select_after);
+    case AccessRun::Kind::kMapMask:
+    case AccessRun::Kind::kPlaces: {
+      const PlaneWrite w =
+          run.kind == AccessRun::Kind::kMapMask ? run.as<PlaneWrite>()[0] : PlaneWriteAt(run.as<uint32_t>()[0]);
+      OutW(Vga::kMapMaskPort, static_cast<uint16_t>(w.map_mask << 8 | Vga::kMapMaskIndex));
+      PokeWindowB(w.offset, run.value);
+      return;
+    }
+    case AccessRun::Kind::kBankedAdd: {
+      const BankedAdd& p = run.as<BankedAdd>()[0];
+      const unsigned c = vga.video_memory().Read(p.read_offset) + unsigned{p.add};
+      Out(Vga::kSegmentSelectPort, p.select);
+      PokeWindowB(p.write_offset, static_cast<uint8_t>(c > 255 ? 255 : c));
+      Out(Vga::kSegmentSelectPort, run.value);
+      return;
+    }
+    case AccessRun::Kind::kWords:
+      if (run.offset != 0xFFFF) return PokeWindowW(run.offset, run.word);
+      PokeWindowB(run.offset, Lo(run.word));  // the high byte wraps round the window
+      return PokeWindowB(0, Hi(run.word));
   }
+}
+
+void Machine::CountRun(const AccessRun& run, uint32_t n) {
+  uint32_t bytes = n;
+  switch (run.kind) {
+    case AccessRun::Kind::kLatched: {
+      uint32_t masks = 0;
+      for (const LatchedWrite& w : run.as<LatchedWrite>().first(n)) masks += w.set_bit_mask;
+      activity_->PortWrite(Vga::kBitMaskPort, masks);
+      break;
+    }
+    case AccessRun::Kind::kMapMask:
+    case AccessRun::Kind::kPlaces:  // a word write each: index and data
+      activity_->PortWrite(Vga::kMapMaskPort, n);
+      activity_->PortWrite(Vga::kMapMaskPort + 1, n);
+      break;
+    case AccessRun::Kind::kBankedAdd: activity_->PortWrite(Vga::kSegmentSelectPort, 2 * n); break;
+    case AccessRun::Kind::kWords: bytes = 2 * n; break;
+  }
+  vga.video_memory().window()->Written(bytes);
+  Touch();
 }
 
 void Machine::PokeWindowW(uint16_t offset, uint16_t v) {
   Touch();
   vga.video_memory().WriteW(offset, v);
-}
-
-void Machine::FillWindowW(uint16_t offset, uint16_t v, uint32_t count) {
-  Touch();
-  vga.video_memory().FillW(offset, v, count);
 }
 
 void Machine::IdleUntil(int64_t t_ns) {
@@ -462,32 +455,13 @@ void PokeWAnywhere(uint16_t segment, uint16_t offset, uint16_t value) {
 }
 }  // namespace detail
 
-void FillW(uint16_t segment, uint16_t offset, uint16_t value, uint32_t count) {
-  // A block in the window (a page clear) in one trip, as that many word writes would reach it.
-  if (segment == detail::kWindowSegment && count > 0 && uint32_t{offset} + 2 * count <= 0x10000) {
-    Machine::Current().FillWindowW(offset, value, count);
-    return;
-  }
-  for (uint32_t i = 0; i < count; ++i) PokeW(segment, static_cast<uint16_t>(offset + 2 * i), value);
-}
 uint8_t ExchangeB(uint16_t segment, uint16_t offset, uint8_t value) {
   if (segment == detail::kWindowSegment) return Machine::Current().ExchangeWindowB(offset, value);
   const uint8_t old = PeekB(segment, offset);
   PokeB(segment, offset, value);
   return old;
 }
-void WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t value) {
-  Machine::Current().WriteThroughLatches(writes, value);
-}
-void WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value) {
-  Machine::Current().WriteThroughMapMask(writes, value);
-}
-void AddThroughBank(std::span<const BankedAdd> pixels, uint8_t select_after) {
-  Machine::Current().AddThroughBank(pixels, select_after);
-}
-void WriteThroughMapMask(std::span<const uint32_t> places, uint8_t value) {
-  Machine::Current().WriteThroughMapMask(places, value);
-}
+void WriteRun(const AccessRun& run) { Machine::Current().WriteRun(run); }
 void PokeL(uint16_t segment, uint16_t offset, uint32_t value) {
   PokeW(segment, offset, static_cast<uint16_t>(value & 0xFFFF));
   PokeW(segment, static_cast<uint16_t>(offset + 2), static_cast<uint16_t>(value >> 16));

@@ -107,12 +107,10 @@ class Machine final : private Bus {
   void PokeB(uint32_t linear, uint8_t v);
   void PokeWindowB(uint16_t offset, uint8_t v);
   uint8_t ExchangeWindowB(uint16_t offset, uint8_t v);  // the byte read, then v written
-  void WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t value);  // as in pc.h
-  void WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value);    // as in pc.h
-  void AddThroughBank(std::span<const BankedAdd> pixels, uint8_t select_after);  // as in pc.h
-  void WriteThroughMapMask(std::span<const uint32_t> places, uint8_t value);      // as in pc.h
   void PokeWindowW(uint16_t offset, uint16_t v);  // both bytes inside the window
-  void FillWindowW(uint16_t offset, uint16_t v, uint32_t count);  // all words inside the window
+  // A run of window accesses (pc.h): to the card, which carries out what it can at once; the
+  // rest access by access.
+  void WriteRun(const AccessRun& run);
   void Interrupt(uint8_t n, Registers& r);
   // Runs the resident code at `entry` (the XMS driver's control function).
   void FarCall(FarPtr entry, Registers& r);
@@ -181,8 +179,6 @@ class Machine final : private Bus {
   static constexpr int64_t kKeyboardWaitNs = 200'000'000;
 
  private:
-  template <class Pixel>
-  void WriteMapMaskRun(std::span<const Pixel> pixels, uint8_t value);
   // Bus: what the devices call.
   void Poll(Watch watch) override { PollPoint(watch); }
   void Changed() override { Touch(); }
@@ -199,6 +195,20 @@ class Machine final : private Bus {
 
   // The program wrote something: a spin ends.
   void Touch() { idle_polls_ = 0; }
+  // Whether the card answers every port the accesses of a run of this kind write, by kind; made
+  // again whenever ports are claimed.
+  bool CardTakes(AccessRun::Kind kind) const { return card_takes_[static_cast<size_t>(kind)]; }
+  void FindWhatTheCardTakes();
+  // What the card did not take of a run: its first access as a single one, then the card's
+  // turn again (where `card`) for what follows, and so on.
+  [[gnu::noinline]] void WriteRest(AccessRun rest, bool card);
+  void WriteFirst(const AccessRun& run);
+  // The first n accesses of `run`, carried out by the card at once, counted as those accesses
+  // are one by one: their port writes into the frame's activity, their bytes into the window's
+  // count (from which the card sees that the picture changed), and the spin they end. Every run
+  // the card takes passes here, whole and in order, its accesses each of the run's kind: the
+  // place to watch them (the single accesses are counted in Out, OutW and the window).
+  void CountRun(const AccessRun& run, uint32_t n);
   // Port writes that are not the card's alone, or while a trace is kept.
   [[gnu::noinline]] void OutAnywhere(uint16_t port, uint8_t v);
   [[gnu::noinline]] void OutWAnywhere(uint16_t port, uint16_t v);
@@ -225,6 +235,7 @@ class Machine final : private Bus {
   std::vector<Device*> devices_;
   std::vector<Device*> ports_ = std::vector<Device*>(0x10000);  // by port number; null: unclaimed
   std::array<Device*, 256> interrupts_{};
+  std::array<bool, 5> card_takes_{};
   std::vector<std::pair<FarPtr, Device*>> far_entries_;
 
   // This frame's activity and the one before: the current one is counted into, and at a retrace

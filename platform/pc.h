@@ -45,8 +45,9 @@ namespace detail {
 // Chained (256 colours) a byte goes straight into the write bank; unchained with plain writes
 // (write mode 0 without set/reset, function, rotation or bit mask, as the four-page mode draws)
 // into every plane the map mask enables. Either way only the card's count of bytes written moves
-// on, from which the card sees that the picture changed and the machine that its spin ended.
-struct Window {
+// on, as a run's bytes move it (pc::WriteRun), from which the card sees that the picture changed
+// and the machine that its spin ended.
+struct VideoWindow {
   uint8_t* bank = nullptr;    // video memory of the write bank; null unless chained
   uint8_t* planes = nullptr;  // the planes of the write bank, 4 bytes an offset; null unless plain
   uint32_t enabled = 0;       // 0xFF in the bytes of the planes the map mask enables
@@ -60,7 +61,7 @@ struct Window {
     std::memcpy(at, &cell, 4);
   }
 };
-extern Window* g_window;  // never null
+extern VideoWindow* g_video_window;  // never null
 constexpr uint16_t kWindowSegment = 0xA000;
 void PokeBAnywhere(uint16_t segment, uint16_t offset, uint8_t value);
 void PokeWAnywhere(uint16_t segment, uint16_t offset, uint16_t value);
@@ -70,7 +71,7 @@ uint8_t PeekB(uint16_t segment, uint16_t offset);
 uint16_t PeekW(uint16_t segment, uint16_t offset);
 uint32_t PeekL(uint16_t segment, uint16_t offset);
 inline void PokeB(uint16_t segment, uint16_t offset, uint8_t value) {
-  detail::Window& w = *detail::g_window;
+  detail::VideoWindow& w = *detail::g_video_window;
   if (segment == detail::kWindowSegment) {
     if (w.bank != nullptr) {
       w.bank[offset] = value;
@@ -86,7 +87,7 @@ inline void PokeB(uint16_t segment, uint16_t offset, uint8_t value) {
   detail::PokeBAnywhere(segment, offset, value);
 }
 inline void PokeW(uint16_t segment, uint16_t offset, uint16_t value) {
-  detail::Window& w = *detail::g_window;
+  detail::VideoWindow& w = *detail::g_video_window;
   if (segment == detail::kWindowSegment && w.bank != nullptr && offset != 0xFFFF) {
     w.bank[offset] = Lo(value);
     w.bank[offset + 1] = Hi(value);
@@ -101,54 +102,98 @@ void PokeL(uint16_t segment, uint16_t offset, uint32_t value);
 // in, byte out) is one trip.
 uint8_t ExchangeB(uint16_t segment, uint16_t offset, uint8_t value);
 
-// A byte of 16-colour drawing for WriteThroughLatches.
+// Runs of window accesses. A run is a span of accesses of one kind, handed to the card in one
+// trip (pc::WriteRun): it leaves what the accesses it stands for leave when made one by one in
+// its order (memory, latches, registers, the counts of port writes and bytes). The card carries
+// out at once what the write path its registers have chosen allows, and the rest goes access by
+// access.
+
+// Out(0x3CF, bit_mask) where set_bit_mask, then ExchangeB(0xA000, offset, value) where
+// load_latches, else PokeB(0xA000, offset, value): a byte of 16-colour drawing as a graphics
+// library writes it that leaves the graphics controller's index at the bit mask.
 struct LatchedWrite {
   uint16_t offset = 0;
   uint8_t bit_mask = 0xFF;
-  bool set_bit_mask = false;  // Out(0x3CF, bit_mask) before the byte
-  bool load_latches = false;  // the byte read before it is written
+  bool set_bit_mask = false;
+  bool load_latches = false;
 };
-// Bytes of 16-colour drawing in colour `value` as a graphics library writes them that leaves
-// the graphics controller's index at the bit mask: for each, Out(0x3CF, bit_mask) where
-// set_bit_mask, then ExchangeB(0xA000, offset, value) where load_latches, else
-// PokeB(0xA000, offset, value). The same accesses in the same order, in one trip (a line's
-// bytes, a page's clear).
-void WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t value);
-
-// A pixel of the unchained mode for WriteThroughMapMask.
+// OutW(0x3C4, map_mask << 8 | 2), then PokeB(0xA000, offset, value): a pixel of the unchained
+// mode.
 struct PlaneWrite {
   uint16_t offset = 0;
   uint8_t map_mask = 0x0F;
 };
-// Pixels of the unchained mode in colour `value`, as its line routine draws them: for each,
-// OutW(0x3C4, map_mask << 8 | 2) then PokeB(0xA000, offset, value). The same accesses in the
-// same order, in one trip.
-void WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value);
-// A pixel of the chained mode for AddThroughBank: read at `read_offset` (through the bank
-// selected), written at `write_offset` with `select` in the bank register. No default values:
-// runs of them are built in arrays left uninitialised.
+// A pixel of the unchained mode in one plane, by its byte among the four interleaved planes:
+// place = 4 * offset + plane (plane 0..3; the offset taken to 16 bits, as the address
+// arithmetic wraps): the accesses of PlaneWriteAt(place).
+inline PlaneWrite PlaneWriteAt(uint32_t place) {
+  return {static_cast<uint16_t>(place >> 2), static_cast<uint8_t>(1u << (place & 3))};
+}
+// c := PeekB(0xA000, read_offset), Out(0x3CD, select), PokeB(0xA000, write_offset,
+// min(c + add, 255)), Out(0x3CD, select_after): light added to a pixel of the chained mode by a
+// pixel routine that selects the bank around each write. No default values: runs of them are
+// built in arrays left uninitialised.
 struct BankedAdd {
   uint16_t read_offset;
   uint16_t write_offset;
   uint8_t select;
   uint8_t add;
 };
-// Light added to pixels of the chained mode, held at 255, as a pixel routine that selects the
-// bank around each write does it: for each, c := PeekB(0xA000, read_offset), Out(0x3CD,
-// select), PokeB(0xA000, write_offset, min(c + add, 255)), Out(0x3CD, select_after). The same
-// accesses in the same order, in one trip.
-void AddThroughBank(std::span<const BankedAdd> pixels, uint8_t select_after);
-// Pixels of the unchained mode each in one plane, given by its byte among the four interleaved
-// planes: place = 4 * offset + plane (plane 0..3; the offset taken to 16 bits, as the address
-// arithmetic wraps). The same accesses as WriteThroughMapMask with {place >> 2, 1 << (place & 3)}
-// for each, in one trip: what a line walked in places hands over, a few instructions a pixel.
-void WriteThroughMapMask(std::span<const uint32_t> places, uint8_t value);
-inline PlaneWrite PlaneWriteAt(uint32_t place) {
-  return {static_cast<uint16_t>(place >> 2), static_cast<uint8_t>(1u << (place & 3))};
+
+struct AccessRun {
+  enum class Kind : uint8_t {
+    kLatched,    // LatchedWrite each, in colour `value`
+    kMapMask,    // PlaneWrite each, in colour `value`
+    kPlaces,     // a place each (uint32_t), in colour `value`
+    kBankedAdd,  // BankedAdd each, `value` the select after each
+    kWords,      // PokeW(0xA000, offset + 2 * i, word) for i < count (the offset in 16 bits)
+  };
+  Kind kind;
+  uint8_t value = 0;
+  uint16_t offset = 0, word = 0;  // kWords
+  uint32_t count = 0;             // accesses in the run (words for kWords)
+  const void* items = nullptr;    // count items of the kind's type
+
+  static AccessRun Latched(std::span<const LatchedWrite> writes, uint8_t colour) {
+    return {Kind::kLatched, colour, 0, 0, static_cast<uint32_t>(writes.size()), writes.data()};
+  }
+  static AccessRun MapMask(std::span<const PlaneWrite> pixels, uint8_t colour) {
+    return {Kind::kMapMask, colour, 0, 0, static_cast<uint32_t>(pixels.size()), pixels.data()};
+  }
+  static AccessRun Places(std::span<const uint32_t> places, uint8_t colour) {
+    return {Kind::kPlaces, colour, 0, 0, static_cast<uint32_t>(places.size()), places.data()};
+  }
+  static AccessRun BankedAdds(std::span<const BankedAdd> pixels, uint8_t select_after) {
+    return {Kind::kBankedAdd, select_after, 0, 0, static_cast<uint32_t>(pixels.size()), pixels.data()};
+  }
+  // A block of words (a page clear).
+  static AccessRun Words(uint16_t offset, uint16_t word, uint32_t count) {
+    return {Kind::kWords, 0, offset, word, count, nullptr};
+  }
+  // The items of a run of kind T's kind.
+  template <class T>
+  std::span<const T> as() const {
+    return {static_cast<const T*>(items), count};
+  }
+  // The run from its n-th access on.
+  AccessRun From(uint32_t n) const;
+};
+
+inline AccessRun AccessRun::From(uint32_t n) const {
+  AccessRun rest = *this;
+  rest.count = count - n;
+  switch (kind) {
+    case Kind::kLatched: rest.items = as<LatchedWrite>().data() + n; break;
+    case Kind::kMapMask: rest.items = as<PlaneWrite>().data() + n; break;
+    case Kind::kPlaces: rest.items = as<uint32_t>().data() + n; break;
+    case Kind::kBankedAdd: rest.items = as<BankedAdd>().data() + n; break;
+    case Kind::kWords: rest.offset = static_cast<uint16_t>(offset + 2 * n); break;
+  }
+  return rest;
 }
-// `count` words of `value` at offset, offset + 2, ...: the same as that many PokeW, in one
-// step where the block lies in the window (a page clear).
-void FillW(uint16_t segment, uint16_t offset, uint16_t value, uint32_t count);
+
+// The run's accesses, in one trip to the card.
+void WriteRun(const AccessRun& run);
 
 inline uint8_t PeekB(FarPtr p) { return PeekB(p.segment, p.offset); }
 inline void PokeB(FarPtr p, uint8_t v) { PokeB(p.segment, p.offset, v); }

@@ -86,15 +86,15 @@ void AddLight(std::span<const PixelLight> pixels) {
     run[n] = {static_cast<uint16_t>(uint32_t{p.y} * 320 + p.x), static_cast<uint16_t>(linear),
               static_cast<uint8_t>((linear >> 16) * select_per_bank), p.light};
     if (++n == run.size()) {
-      pc::AddThroughBank(run, BankSelect(0));
+      pc::WriteRun(pc::AccessRun::BankedAdds(run, BankSelect(0)));
       n = 0;
     }
   }
-  pc::AddThroughBank(std::span(run).first(n), BankSelect(0));
+  pc::WriteRun(pc::AccessRun::BankedAdds(std::span(run).first(n), BankSelect(0)));
 }
 
 void ClearBank() {
-  pc::FillW(kWindow, 0, 0, 0x8000);  // the whole window as 32768 words
+  pc::WriteRun(pc::AccessRun::Words(0, 0, 0x8000));  // the whole window as 32768 words
 }
 
 void ClearScreen() {

@@ -87,7 +87,7 @@ void ShowPage(uint8_t page) {
 
 void ClearWorkPage() {
   MapMask(0x0F);
-  pc::FillW(kWindow, WorkOffset, 0, kPageBytes / 2);  // 8000 words, each into all four planes
+  pc::WriteRun(pc::AccessRun::Words(WorkOffset, 0, kPageBytes / 2));  // 8000 words, each into all four planes
 }
 
 void ClearAllPages() {
@@ -103,7 +103,7 @@ void PutPixelX(uint16_t x, uint16_t y, uint8_t colour) {
 
 void LineX(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
   // PutPixelX for every point, each pixel's plane and offset as its place among the planes
-  // (pc::WriteThroughMapMask), sent a batch at a time: a clipped line fits one batch; an
+  // (pc::AccessRun::Places), sent a batch at a time: a clipped line fits one batch; an
   // unclipped one may run to 65536 points.
   constexpr size_t kBatch = 1024;
   static std::array<uint32_t, kBatch> places;
@@ -111,7 +111,7 @@ void LineX(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
   auto put = [&](uint32_t place) {
     places[count++] = place;
     if (count == kBatch) {
-      pc::WriteThroughMapMask(places, colour);
+      pc::WriteRun(pc::AccessRun::Places(places, colour));
       count = 0;
     }
   };
@@ -136,7 +136,7 @@ void LineX(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
       put(PlaceOf(work_offset, static_cast<uint16_t>(x), static_cast<uint16_t>(y)));
     });
   }
-  pc::WriteThroughMapMask(std::span<const uint32_t>(places.data(), count), colour);
+  pc::WriteRun(pc::AccessRun::Places(std::span<const uint32_t>(places.data(), count), colour));
 }
 
 void ClippedLineX(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {

@@ -91,7 +91,7 @@ class Bytes {
     w.load_latches = load_latches;
   }
   void Flush() {
-    pc::WriteThroughLatches(g.pending, colour_);
+    pc::WriteRun(pc::AccessRun::Latched(g.pending, colour_));
     g.pending.clear();
   }
 
@@ -335,7 +335,7 @@ void ClearDevice() {
     g.pending.emplace_back().offset = o;  // a whole byte: no new bit mask, no latches needed
     g.is_written[o / 64] &= ~(uint64_t{1} << (o % 64));
   }
-  pc::WriteThroughLatches(g.pending, 0);
+  pc::WriteRun(pc::AccessRun::Latched(g.pending, 0));
   g.pending.clear();
   written.clear();
 }

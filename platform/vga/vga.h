@@ -144,35 +144,18 @@ class Vga final : public Device {
   }
   Watch ReadWatch(uint16_t) const override { return kWatchRetrace; }
 
-  // The ports those runs stand for, access by access: the graphics controller's data port (with
-  // its index at the bit mask) and the sequencer's index port (a word write reaches its data).
+  // The ports of runs' port writes (pc::AccessRun): the graphics controller's data port (with its
+  // index at the bit mask) and the sequencer's index port (a word write reaches its data).
   static constexpr uint16_t kBitMaskPort = 0x3CF;
   static constexpr uint16_t kMapMaskPort = 0x3C4;
   static constexpr uint8_t kMapMaskIndex = 0x02;
   // The ET4000 segment select, written around every pixel of the banked modes.
   static constexpr uint16_t kSegmentSelectPort = 0x3CD;
 
-  // Bytes of 16-colour drawing through the latches (pc::WriteThroughLatches) in one step, where
-  // a write to the graphics controller's data port sets the bit mask and the bit mask decides
-  // nothing but which bits are written (write mode 2 replacing, one bank for reads and writes).
-  // Each write's bit mask goes into the register as such a port write would put it.
-  bool TakesLatchedWrites() const { return graphics.index == 8 && video_.TakesLatchedWrites(); }
-  void WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t value) {
-    video_.WriteThroughLatches(writes, value, graphics.regs[8]);
-  }
-
-  // Pixels of the unchained mode (pc::WriteThroughMapMask) in one step, where the map mask is
-  // all that decides how a byte is written (plain writes, no record of plane offsets): the
-  // sequencer's index and map mask left as the last word write would leave them.
-  bool TakesMapMaskWrites() const { return video_.TakesMapMaskWrites(); }
-  void WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value) {
-    sequencer.index = 2;
-    video_.WriteThroughMapMask(writes, value, sequencer.regs[2]);
-  }
-  void WriteThroughMapMask(std::span<const uint32_t> places, uint8_t value) {
-    sequencer.index = 2;
-    video_.WriteThroughMapMask(places, value, sequencer.regs[2]);
-  }
+  // From the start of `run` (pc::WriteRun), the accesses the card carries out at once through
+  // the write path its registers have chosen (write_paths.cpp), its registers then as their
+  // port writes leave them; 0 where it takes none. Their counting is the caller's.
+  uint32_t WriteRun(const AccessRun& run) { return video_.WriteRun(run); }
 
   // Video memory, the CPU window at A000 onto it and the record of what changed.
   VideoMemory& video_memory() { return video_; }

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -42,7 +43,8 @@ class VideoMemory {
     return t;
   }();
 
-  VideoMemory(const Sequencer& sequencer, const GraphicsController& graphics);
+  VideoMemory(Sequencer& sequencer, GraphicsController& graphics);
+  ~VideoMemory();
   VideoMemory(const VideoMemory&) = delete;
   VideoMemory& operator=(const VideoMemory&) = delete;
 
@@ -52,24 +54,13 @@ class VideoMemory {
   void WriteW(uint16_t offset, uint16_t v);  // offset < 0xFFFF
   // Read(offset), then Write(offset, v): the latches loaded, then the byte written through them.
   uint8_t Exchange(uint16_t offset, uint8_t v);
-  // Where the bit mask decides nothing but the bits written (write mode 2 replacing) and reads
-  // and writes go to one bank: bytes of 16-colour drawing in one step, each its bit mask
-  // set into `bit_mask_register` where it says so, the latches loaded from its cell where it
-  // says so, then written as Write would.
-  bool TakesLatchedWrites() const { return path_ == WritePath::kReplace2 && read_bank() == write_bank(); }
-  void WriteThroughLatches(std::span<const LatchedWrite> writes, uint8_t value, uint8_t& bit_mask_register);
-  // Where plain unchained writes go inline (window()->planes): pixels each with its map mask,
-  // set into `map_mask_register` as a write of the register would, then written as Write would.
-  bool TakesMapMaskWrites() const { return window_.planes != nullptr; }
-  void WriteThroughMapMask(std::span<const PlaneWrite> writes, uint8_t value, uint8_t& map_mask_register);
-  // The same for pixels each in one plane, by place = 4 * offset + plane (pc.h).
-  void WriteThroughMapMask(std::span<const uint32_t> places, uint8_t value, uint8_t& map_mask_register);
+  // From the start of `run`, the accesses that the write path chosen now carries out at once:
+  // their bytes, the latches they load, the record of plane offsets they write and the registers
+  // their port writes set (their count is the caller's). 0 where it takes none.
+  uint32_t WriteRun(const AccessRun& run) { return run.count > 0 ? writes_->Run(run) : 0; }
   // n bytes from offset on (offset + n <= 0x10000), as that many byte accesses would.
   void ReadBlock(uint16_t offset, uint8_t* data, uint32_t n);
   void WriteBlock(uint16_t offset, const uint8_t* data, uint32_t n);
-  // `count` words of v from offset on (offset + 2 * count <= 0x10000), as that many word
-  // writes would.
-  void FillW(uint16_t offset, uint16_t v, uint32_t count);
 
   // Port 0x3CD: write bank in bits 0..3, read bank in bits 4..7.
   // Written with what it holds (a bank selected again, as every PutPixel does), it changes
@@ -99,7 +90,7 @@ class VideoMemory {
   // The window handed to the program side while this card's machine is current. A write
   // through it only counts its bytes: the count moving on is the change (and the machine's
   // end of a spin).
-  detail::Window* window() { return &window_; }
+  detail::VideoWindow* window() { return &window_; }
 
   // --- the record of change ---
   // Anything shown may differ from the last picture (video memory, a register, the text
@@ -134,7 +125,6 @@ class VideoMemory {
   uint32_t PlaneOffset(uint16_t window_offset) const {
     return ((uint32_t{write_bank()} << 16) | window_offset) & (kPlaneBytes - 1);
   }
-  [[gnu::noinline]] void WritePlanes(uint32_t plane_offset, uint8_t v);  // the rarer write modes
   void PointWindow();  // the window's pointers at the write bank, as the write path allows
   bool chain4() const;
   uint8_t map_mask() const;
@@ -148,20 +138,39 @@ class VideoMemory {
                 // bit under the bit mask, its latch elsewhere
     kPlanes,    // anything else, a plane at a time
   };
+  // A path's handler (write_paths.cpp): a single byte written and a run carried out.
+  class Path {
+   public:
+    explicit Path(VideoMemory& memory) : m(memory) {}
+    virtual ~Path() = default;
+    virtual void Write(uint16_t offset, uint8_t v) = 0;
+    virtual uint32_t Run(const AccessRun&) { return 0; }
+
+   protected:
+    VideoMemory& m;
+  };
+  class Chained;
+  class Plain;
+  class Replace2;
+  class Planes;
+  static std::array<std::unique_ptr<Path>, 4> MakePaths(VideoMemory& memory);
   void Mark(uint32_t plane_offset) {
     changed_ = true;
     if (planar_) written_[plane_offset >> 6] |= uint64_t{1} << (plane_offset & 63);
   }
   void Mark(uint32_t first, uint32_t count);  // first .. first + count - 1
 
-  const Sequencer& sequencer_;
-  const GraphicsController& graphics_;
+  // The registers that shape the window; a run's handler sets those its port writes set.
+  Sequencer& sequencer_;
+  GraphicsController& graphics_;
   std::vector<uint8_t> bytes_;
   uint32_t latch_ = 0;  // the four planes' latches, plane p in byte p of the word in memory
   uint8_t segment_select_ = 0;
   WritePath path_ = WritePath::kPlanes;
+  std::array<std::unique_ptr<Path>, 4> paths_;  // by WritePath
+  Path* writes_ = nullptr;                       // paths_[path_]
   uint32_t bit_mask_ = 0;   // the bit mask in all four bytes
-  detail::Window window_;
+  detail::VideoWindow window_;
   uint64_t bytes_written_ = 0;
   uint64_t bytes_at_picture_ = 0;  // bytes_written_ when the last picture was made
   bool changed_ = true;

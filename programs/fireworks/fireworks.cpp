@@ -169,7 +169,7 @@ void SetUp() {
 void Frame() {
   const int page = vga::HiddenPage;
   vga::SetBank(static_cast<uint8_t>(page - 1));
-  pc::FillW(kWindow, 0, 0, 32000);  // window offsets 0 to 63999, a word at a time
+  pc::WriteRun(pc::AccessRun::Words(0, 0, 32000));  // window offsets 0 to 63999, a word at a time
 
   for (int j = 1; j <= kParticles; ++j) {
     const Particle& p = Particles[j];

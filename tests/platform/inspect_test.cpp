@@ -340,7 +340,7 @@ TEST(InspectActivity, EachRetraceHandsOverTheFrameThatEndedThere) {
     pc::Out(0x3C8, 5);
     for (uint8_t c : {10, 20, 30}) pc::Out(0x3C9, c);
     for (uint16_t i = 0; i < 100; ++i) pc::PokeB(0xA000, i, 1);  // the chained window's own path
-    pc::FillW(0xA000, 1000, 0, 50);
+    pc::WriteRun(pc::AccessRun::Words(1000, 0, 50));
     pc::Registers r{};
     r.ax = 0x0F00;  // the mode
     pc::Interrupt(0x10, r);
@@ -390,9 +390,9 @@ TEST(InspectActivity, WindowBytesAreCountedOnEveryPath) {
   const Case cases[] = {
       {"chained bytes", 0x13, [] { for (uint16_t i = 0; i < 7; ++i) pc::PokeB(0xA000, i, 1); }, 7},
       {"chained words", 0x13, [] { pc::PokeW(0xA000, 10, 0x0102); }, 2},
-      {"chained fill", 0x13, [] { pc::FillW(0xA000, 0, 0, 300); }, 600},
+      {"chained fill", 0x13, [] { pc::WriteRun(pc::AccessRun::Words(0, 0, 300)); }, 600},
       {"planar byte", 0x12, [] { pc::PokeB(0xA000, 5, 0xFF); }, 1},
-      {"planar fill", 0x12, [] { pc::FillW(0xA000, 0, 0, 40); }, 80},
+      {"planar fill", 0x12, [] { pc::WriteRun(pc::AccessRun::Words(0, 0, 40)); }, 80},
       {"XMS move into the window", 0x13,
        [] {
          const pc::Registers block = Xms(0x09, 1);

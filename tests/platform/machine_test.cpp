@@ -393,12 +393,12 @@ TEST(MachineMemory, WordWritesAndFillsMatchByteWrites) {
       }
       if (way == 2) {
         const uint64_t before = pc_.machine().Screen().serial;
-        pc::FillW(0xA000, c.offset, c.value, c.words);
+        pc::WriteRun(pc::AccessRun::Words(c.offset, c.value, c.words));
         EXPECT_EQ(pc_.machine().Screen().serial, before + 1) << c.name;  // the picture changed
       }
       (way == 0 ? expected : actual) = pc_.machine().vga.vram();
       if (way > 0) {
-        EXPECT_TRUE(actual == expected) << c.name << (way == 1 ? ": PokeW" : ": FillW");
+        EXPECT_TRUE(actual == expected) << c.name << (way == 1 ? ": PokeW" : ": a run of words");
       }
     }
   }
@@ -619,7 +619,7 @@ TEST(MachineLifetime, MachinesDestroyedInAnyOrderLeaveTheNewestAliveCurrent) {
       if (newest == nullptr) break;
       EXPECT_EQ(&pc::Machine::Current(), newest);
       pc::PokeB(0xA000, 9, static_cast<uint8_t>(gone + 1));  // the chained window's short cut
-      pc::FillW(0xA000, 100, 0x0505, 4);
+      pc::WriteRun(pc::AccessRun::Words(100, 0x0505, 4));
       EXPECT_EQ(newest->vga.vram()[9], gone + 1);
       EXPECT_EQ(newest->vga.vram()[107], 5);
       EXPECT_EQ(newest->Screen().pixels[9], gone + 1);

@@ -178,7 +178,7 @@ TEST(VgaScanOut, APlanarScanOutAfterWritesIsTheWholePictureAndMarksWhatChanged) 
          }
        },
        false},
-      {"a block fill in write mode 0", [](pc::Vga&) { pc::FillW(0xA000, 160 * 80 + 8, 0x0F0F, 100); }, false},
+      {"a block fill in write mode 0", [](pc::Vga&) { pc::WriteRun(pc::AccessRun::Words(160 * 80 + 8, 0x0F0F, 100)); }, false},
       {"plane 2 alone", [](pc::Vga&) { pc::OutW(0x3C4, 0x0402); pc::PokeB(0xA000, 1234, 0x81); }, false},
       {"outside the picture", [](pc::Vga&) { pc::PokeB(0xA000, 50000, 0xFF); }, false},
       {"the display start", [](pc::Vga&) { pc::OutW(0x3D4, 0x010D); }, true},
@@ -218,7 +218,7 @@ TEST(VgaScanOut, APageClearedAndDrawnAgainIsEachRoundTheWholePicture) {
   // Every other round clears the page; the others draw the last round's lines again in colour 0.
   auto round = [&](int r) {
     if (r % 2 == 0) {
-      pc::FillW(0xA000, 0, 0, 38400 / 2);
+      pc::WriteRun(pc::AccessRun::Words(0, 0, 38400 / 2));
     } else {
       draw(r - 1, true);
     }
@@ -263,7 +263,7 @@ TEST(VgaScanOut, A256ColourScanOutMarksExactlyWhatChanged) {
       {"nothing written", [](pc::Vga&) {}, false, 0},
       {"chained bytes", [](pc::Vga&) { for (uint16_t o : {0, 7, 8, 319, 320, 63999}) pc::PokeB(0xA000, o, 0x55); }, false, 5},
       {"the same bytes again", [](pc::Vga&) { pc::PokeB(0xA000, 100, pc::PeekB(0xA000, 100)); }, false, 0},
-      {"a page fill", [](pc::Vga&) { pc::FillW(0xA000, 0, 0x0909, 32000); }, false, 8000},
+      {"a page fill", [](pc::Vga&) { pc::WriteRun(pc::AccessRun::Words(0, 0x0909, 32000)); }, false, 8000},
       {"video memory written directly", [](pc::Vga& vga) { vga.video_memory().Edit()[641] = 0xEE; }, false, 1},
       {"the display start", [](pc::Vga&) { pc::OutW(0x3D4, 0x500D); }, true, 0},
   };

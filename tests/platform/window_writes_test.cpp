@@ -97,7 +97,7 @@ TEST(WindowWrites, AnExchangeLeavesWhatAReadAndThenAWriteLeave) {
   }
 }
 
-// Bytes of 16-colour drawing through the latches, in one trip (pc::WriteThroughLatches), leave
+// Bytes of 16-colour drawing through the latches, in one trip (pc::AccessRun::Latched), leave
 // what the accesses they stand for leave one by one: memory, latches, registers, bytes counted
 // and the frame's port writes; both where the card takes them at once (write mode 2 replacing,
 // the index at the bit mask) and where it cannot.
@@ -133,7 +133,7 @@ TEST(WindowWrites, BytesThroughTheLatchesLeaveWhatTheirAccessesLeaveOneByOne) {
       pc::Out(0x3CE, s.index);
       (void)pc::PeekB(0xA000, 3);  // some latches to begin with
       if (at_once) {
-        pc::WriteThroughLatches(writes, 0x0B);
+        pc::WriteRun(pc::AccessRun::Latched(writes, 0x0B));
       } else {
         for (const pc::LatchedWrite& w : writes) {
           if (w.set_bit_mask) pc::Out(0x3CF, w.bit_mask);
@@ -157,7 +157,7 @@ TEST(WindowWrites, BytesThroughTheLatchesLeaveWhatTheirAccessesLeaveOneByOne) {
   }
 }
 
-// Pixels of the unchained mode in one trip (pc::WriteThroughMapMask) leave what their map-mask
+// Pixels of the unchained mode in one trip (pc::AccessRun::MapMask, Places) leave what their map-mask
 // word writes and bytes leave one by one, where the card takes them at once and where not:
 // given as map masks and offsets, and given by their places among the planes.
 TEST(WindowWrites, PixelsThroughTheMapMaskLeaveWhatTheirAccessesLeaveOneByOne) {
@@ -191,9 +191,9 @@ TEST(WindowWrites, PixelsThroughTheMapMaskLeaveWhatTheirAccessesLeaveOneByOne) {
       pc::OutW(0x3CE, s.bit_mask);
       (void)pc::PeekB(0xA000, 0);
       if (how == kAtOnce) {
-        pc::WriteThroughMapMask(pixels, 0x5A);
+        pc::WriteRun(pc::AccessRun::MapMask(pixels, 0x5A));
       } else if (how == kByPlace) {
-        pc::WriteThroughMapMask(places, 0x5A);
+        pc::WriteRun(pc::AccessRun::Places(places, 0x5A));
       } else {
         for (const pc::PlaneWrite& w : pixels) {
           pc::OutW(0x3C4, static_cast<uint16_t>(w.map_mask << 8 | 0x02));
@@ -215,7 +215,7 @@ TEST(WindowWrites, PixelsThroughTheMapMaskLeaveWhatTheirAccessesLeaveOneByOne) {
   }
 }
 
-// Light added to pixels of the chained mode in one trip (pc::AddThroughBank) leaves what each
+// Light added to pixels of the chained mode in one trip (pc::AccessRun::BankedAdds) leaves what each
 // pixel's read, select, write and select back leave one by one: memory, the bank register,
 // bytes counted and the frame's port writes; where the card takes the pixels at once (chained,
 // the select the one it holds) and where not (another bank, another select to begin with,
@@ -253,7 +253,7 @@ TEST(WindowWrites, LightThroughTheBankLeavesWhatItsAccessesLeaveOneByOne) {
       std::vector<pc::PortWrite> trace;
       if (s.trace) m.port_trace = &trace;
       if (at_once) {
-        pc::AddThroughBank(pixels, s.select_after);
+        pc::WriteRun(pc::AccessRun::BankedAdds(pixels, s.select_after));
       } else {
         for (const pc::BankedAdd& p : pixels) {
           const int c = pc::PeekB(0xA000, p.read_offset) + p.add;
