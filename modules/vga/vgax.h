@@ -14,7 +14,7 @@ extern uint16_t WorkOffset;  // WorkPage * 16000 within each plane
 extern uint8_t ShownPage;    // the page last given to ShowPage
 extern pc::FarPtr RomFontPtr;  // the ROM 8 x 8 font
 
-void StartUp();
+void StartUp();  // also installs kFastPaths, or none under --plain
 
 void InitModeX();
 void SetWorkPage(uint8_t page);
@@ -28,5 +28,15 @@ void PutPixelX(uint16_t x, uint16_t y, uint8_t colour);
 void LineX(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
 // Clipped to vga's clip window, then LineX.
 void ClippedLineX(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
+
+// Faster equivalents of the procedures above (vgax_fast.cpp): each leaves what its plain
+// procedure leaves, the card's bytes, registers and port writes in their order included. An
+// empty entry runs the plain procedure.
+struct FastPaths {
+  void (*line_x)(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) = nullptr;
+  void (*clipped_line_x)(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) = nullptr;
+};
+extern FastPaths Fast;              // what runs: StartUp's choice
+extern const FastPaths kFastPaths;  // vgax_fast.cpp's
 
 }  // namespace vgax

@@ -163,14 +163,13 @@ TEST_F(VgaxTest, LinesAreTheBresenhamWalkIntoTheWorkPage) {
   EXPECT_TRUE(Drawn(0).empty());
 }
 
-// LineX as the card sees it, against PutPixelX for every point of the plain walk: the four
+// The lines' faster equivalents against the plain procedures, as the card sees them: the four
 // planes' bytes (over a pattern, so that every byte written shows), the map mask and index left
-// behind, the bytes counted and the frame's writes to the sequencer's ports. The walk in places
-// is taken where the ends lie in its reach; lines around that reach, past a plane's 16-bit
-// offsets, negative, long enough for the walk's 16 bits to wrap or across the whole 16-bit range,
-// and long ones that go in batches. Clipped to several windows, ClippedLineX against ClipLine and
-// the plain line.
-TEST_F(VgaxTest, LinesLeaveWhatPutPixelXLeavesForEveryPointOfTheWalk) {
+// behind, the bytes counted and the frame's writes to the sequencer's ports. Lines around the
+// reach of the walk in places, past a plane's 16-bit offsets, negative, long enough for the
+// walk's 16 bits to wrap or across the whole 16-bit range, and long ones that go in batches;
+// clipped to several windows. Where a trace is kept, the port writes in their order.
+TEST_F(VgaxTest, FastLinesLeaveWhatThePlainLinesLeave) {
   pc::Machine& m = pc_.machine();
   constexpr size_t kPlanes = 4 * 0x10000;
   std::vector<uint8_t> pattern(kPlanes);
@@ -221,29 +220,29 @@ TEST_F(VgaxTest, LinesLeaveWhatPutPixelXLeavesForEveryPointOfTheWalk) {
       default: lines.push_back({page, in(4000, 4200), in(0, 60), in(4000, 4200), in(0, 60)}); break;
     }
   }
-  auto plain_line = [](int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    vga::BresenhamLinePoints(x1, y1, x2, y2, [](int16_t x, int16_t y) {
-      vgax::PutPixelX(static_cast<uint16_t>(x), static_cast<uint16_t>(y), 0xC3);
-    });
+  ASSERT_NE(vgax::kFastPaths.line_x, nullptr);
+  ASSERT_NE(vgax::kFastPaths.clipped_line_x, nullptr);
+  // Both ways, the fast first.
+  auto both = [](auto draw) {
+    vgax::Fast = vgax::kFastPaths;
+    draw();
+    vgax::Fast = {};
+    draw();
   };
   // Clip windows: the screen, a small one, and ones turned inside out.
   const std::array<int16_t, 4> windows[] = {{0, 319, 0, 199}, {40, 90, 30, 60}, {200, 100, 0, 199}, {0, 319, 150, 20}};
   for (size_t i = 0; i < lines.size(); ++i) {
     const Line& l = lines[i];
     vgax::SetWorkPage(l.page);
-    const Seen line = seen([&] { vgax::LineX(l.x1, l.y1, l.x2, l.y2, 0xC3); });
-    const Seen plain = seen([&] { plain_line(l.x1, l.y1, l.x2, l.y2); });
-    ASSERT_TRUE(line == plain) << "page " << int{l.page} << ": " << l.x1 << "," << l.y1 << " to " << l.x2 << ","
-                               << l.y2 << ": " << line.bytes << " bytes, " << plain.bytes << " plain";
-    // Clipped, against ClipLine and the plain line.
+    std::vector<Seen> line;
+    both([&] { line.push_back(seen([&] { vgax::LineX(l.x1, l.y1, l.x2, l.y2, 0xC3); })); });
+    ASSERT_TRUE(line[0] == line[1]) << "page " << int{l.page} << ": " << l.x1 << "," << l.y1 << " to " << l.x2 << ","
+                               << l.y2 << ": " << line[0].bytes << " bytes, " << line[1].bytes << " plain";
     const auto& w = windows[i % std::size(windows)];
     vga::ClipLeft = w[0], vga::ClipRight = w[1], vga::ClipTop = w[2], vga::ClipBottom = w[3];
-    const Seen clipped = seen([&] { vgax::ClippedLineX(l.x1, l.y1, l.x2, l.y2, 0xC3); });
-    const Seen plain_clipped = seen([&] {
-      int16_t x1 = l.x1, y1 = l.y1, x2 = l.x2, y2 = l.y2;
-      if (vga::ClipLine(x1, y1, x2, y2)) plain_line(x1, y1, x2, y2);
-    });
-    ASSERT_TRUE(clipped == plain_clipped) << "clipped to " << w[0] << ".." << w[1] << ", " << w[2] << ".." << w[3]
+    std::vector<Seen> clipped;
+    both([&] { clipped.push_back(seen([&] { vgax::ClippedLineX(l.x1, l.y1, l.x2, l.y2, 0xC3); })); });
+    ASSERT_TRUE(clipped[0] == clipped[1]) << "clipped to " << w[0] << ".." << w[1] << ", " << w[2] << ".." << w[3]
                                           << ": " << l.x1 << "," << l.y1 << " to " << l.x2 << "," << l.y2;
     vga::ClipLeft = 0, vga::ClipRight = 319, vga::ClipTop = 0, vga::ClipBottom = 199;
   }
@@ -251,15 +250,16 @@ TEST_F(VgaxTest, LinesLeaveWhatPutPixelXLeavesForEveryPointOfTheWalk) {
   for (size_t n = 0; n < 40; ++n) {
     const Line& l = lines[n * 17 % lines.size()];
     vgax::SetWorkPage(l.page);
-    auto& trace = pc_.TracePorts();
-    vgax::LineX(l.x1, l.y1, l.x2, l.y2, 0xC3);
-    const std::vector<PortWrite> line = trace;
-    pc_.TracePorts();
-    vga::BresenhamLinePoints(l.x1, l.y1, l.x2, l.y2, [](int16_t x, int16_t y) {
-      vgax::PutPixelX(static_cast<uint16_t>(x), static_cast<uint16_t>(y), 0xC3);
+    std::vector<std::vector<PortWrite>> traces;
+    both([&] {
+      auto& trace = pc_.TracePorts();
+      vgax::LineX(l.x1, l.y1, l.x2, l.y2, 0xC3);
+      vgax::ClippedLineX(l.x1, l.y1, l.x2, l.y2, 0xC3);
+      traces.push_back(trace);
     });
-    ASSERT_EQ(line, trace) << l.x1 << "," << l.y1 << " to " << l.x2 << "," << l.y2;
+    ASSERT_EQ(traces[0], traces[1]) << l.x1 << "," << l.y1 << " to " << l.x2 << "," << l.y2;
   }
+  vgax::Fast = vgax::kFastPaths;
 }
 
 TEST_F(VgaxTest, ClippedLineXClipsToTheClipWindow) {
