@@ -32,13 +32,17 @@ set_target_properties(window_module PROPERTIES OUTPUT_NAME vgademos-window PREFI
                       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY} CXX_VISIBILITY_PRESET hidden)
 target_link_libraries(window_module PRIVATE sdl_frontend)
 target_link_options(window_module PRIVATE -Wl,--exclude-libs,ALL)
-target_compile_definitions(window_module PRIVATE VGADEMOS_BUILD_ID="${VGADEMOS_BUILD_ID}")
+# How it was built, in both the module and the programs' side that checks it before loading it.
+set(VGADEMOS_BUILD_KIND "${VGADEMOS_BUILD_ID} ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} ${CMAKE_BUILD_TYPE} sanitize=${VGADEMOS_SANITIZE}")
+target_compile_definitions(window_module PRIVATE VGADEMOS_BUILD_ID="${VGADEMOS_BUILD_ID}"
+                           VGADEMOS_BUILD_KIND="${VGADEMOS_BUILD_KIND}")
 install(TARGETS window_module LIBRARY DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/vgademos)
 
 # The programs' side: finds and loads the module when a window is asked for.
 add_library(window_loader STATIC ${CMAKE_CURRENT_LIST_DIR}/window_loader.cpp)
 target_include_directories(window_loader PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(window_loader PRIVATE ${CMAKE_DL_LIBS})
-target_compile_definitions(window_loader PRIVATE VGADEMOS_BUILD_ID="${VGADEMOS_BUILD_ID}")
+target_compile_definitions(window_loader PRIVATE VGADEMOS_BUILD_ID="${VGADEMOS_BUILD_ID}"
+                           VGADEMOS_BUILD_KIND="${VGADEMOS_BUILD_KIND}")
 add_dependencies(window_loader window_module)
 set(VGADEMOS_WINDOW_TARGET window_loader)

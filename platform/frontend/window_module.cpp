@@ -4,6 +4,9 @@
 
 #define VGADEMOS_EXPORT __attribute__((visibility("default")))
 
+// Read by the programs' side from the file, never called.
+__attribute__((used, section(".vgademos_build"))) const char kBuildKind[] = VGADEMOS_BUILD_KIND;
+
 extern "C" {
 VGADEMOS_EXPORT const char* vgademos_window_build() { return VGADEMOS_BUILD_ID; }
 

@@ -15,6 +15,11 @@ namespace pc::frontend {
 // The module's file name: beside the program, or in PREFIX/libexec/vgademos for PREFIX/bin/x.
 inline constexpr char kWindowModuleFile[] = "vgademos-window.so";
 
+// The section of the module that holds how it was built (VGADEMOS_BUILD_KIND: the interface,
+// the compiler, the build type, the sanitizers), read from the file before it is loaded: a
+// module built another way may abort or crash the program as it loads.
+inline constexpr char kWindowModuleBuildSection[] = ".vgademos_build";
+
 // SDL's window (sdl_window.cpp), inside the module.
 std::unique_ptr<Window> OpenSdlWindow(const WindowOptions& options, std::string* error);
 

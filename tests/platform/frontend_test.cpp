@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <elf.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "platform/frontend/options.h"
 #include "platform/frontend/script.h"
@@ -204,22 +207,47 @@ TEST(ProgramCommandLine, NoDisplaySuggestsHeadless) {
 
 // The window comes from the module beside the program: a program without it, or with a file of
 // that name that is no such module, says so in one line when asked for a window, and still runs
-// headless (which never loads it).
+// headless (which never loads it). What would crash or block the program as it loads (a module
+// cut short, a FIFO, one built another way, as with the sanitizers) is looked at before.
 TEST(ProgramCommandLine, AProgramAwayFromItsWindowModuleSaysSoAndRunsHeadless) {
   const std::filesystem::path dir = TempDir("nomodule");
   const std::filesystem::path program = dir / "starburst";
   std::filesystem::copy_file(std::filesystem::path(VGADEMOS_BIN_DIR) / "starburst", program);
+  const std::string real = testing_support::ReadFile(std::string(VGADEMOS_BIN_DIR) + "/vgademos-window.so");
+  ASSERT_GT(real.size(), 4096u);
+  const std::string module = (dir / "vgademos-window.so").string();
+  // The real module with one thing changed.
+  auto changed = [&](const std::function<void(std::string*)>& change) {
+    return [&real, &module, change] {
+      std::string bytes = real;
+      change(&bytes);
+      testing_support::WriteFile(module, bytes);
+    };
+  };
   struct Case {
-    const char* module;  // the text of the file beside the program; null: none
+    const char* what;
+    std::function<void()> make;  // the file beside the program
     const char* says;
   };
   const Case cases[] = {
-      {nullptr, "vgademos-window.so: cannot open shared object file"},
-      {"not a module", "vgademos-window.so: file too short"},
+      {"none", [] {}, "vgademos-window.so: No such file or directory"},
+      {"text", [&] { testing_support::WriteFile(module, "not a module"); }, "not a shared object for this machine"},
+      {"cut short", changed([](std::string* b) { b->resize(b->size() / 2); }), "cut short or damaged"},
+      {"cut at its end", changed([](std::string* b) { b->resize(b->size() - 1); }), "cut short or damaged"},
+      {"FIFO", [&] { ASSERT_EQ(mkfifo(module.c_str(), 0644), 0); }, "vgademos-window.so: not a regular file"},
+      {"directory", [&] { std::filesystem::create_directory(module); }, "vgademos-window.so: not a regular file"},
+      {"another machine", changed([](std::string* b) { (*b)[18] = static_cast<char>(EM_AARCH64); (*b)[19] = 0; }),
+       "not a shared object for this machine"},
+      {"another build", changed([](std::string* b) {
+         const size_t kind = b->find(" sanitize=");  // in the section that says how it was built
+         ASSERT_NE(kind, std::string::npos);
+         (*b)[kind + 10] = (*b)[kind + 10] == 'O' ? 'X' : 'O';  // ON <-> XN, OFF <-> XFF
+       }), "built another way ("},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(dir / "vgademos-window.so");
-    if (c.module != nullptr) testing_support::WriteFile((dir / "vgademos-window.so").string(), c.module);
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(module);
+    c.make();
     const auto r = RunProgram(program.string(), {}, dir.string());
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err.find("starburst: cannot open a window: "), 0u) << r.err;
