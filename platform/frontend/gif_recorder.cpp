@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -124,8 +125,10 @@ bool GifRecorder::WriteFrame(const pc::Frame& frame, int delay_cs) {
 
 void GifRecorder::Add(const pc::Frame& frame, int64_t time_ns) {
   if (!gif_ || !error_.empty() || !ValidFrame(frame)) return;
-  // A program that prints a line in text mode before it sets its graphics mode is recorded from
-  // its first graphics picture on; one that stays in text mode is recorded as text.
+  // A program that prints a line in text mode before it sets its graphics mode is recorded in
+  // its graphics mode's size (a GIF has one), the time of the text a blank picture of that size,
+  // so that the delays still add up to the whole run; one that stays in text mode is recorded
+  // as text.
   if (!header_written_ && IsTextScreen(frame)) {
     if (leading_text_.size() < kMaxLeadingTextScreens) {
       if (leading_text_.empty() || !(leading_text_.back().first == frame))
@@ -133,6 +136,11 @@ void GifRecorder::Add(const pc::Frame& frame, int64_t time_ns) {
       return;
     }
     RecordLeadingText();
+  }
+  if (!header_written_ && !leading_text_.empty()) {
+    pc::Frame blank = frame;
+    std::fill(blank.pixels.begin(), blank.pixels.end(), uint8_t{0});
+    Record(blank, leading_text_.front().second);
   }
   leading_text_.clear();
   Record(frame, time_ns);

@@ -1,6 +1,7 @@
 // Records the presented frames as an animated GIF that loops for ever. Every GIF frame lasts at
 // least 2 hundredths of a second (browsers show a shorter delay as a tenth), and the delays add
-// up to the recorded emulated time. Frames are streamed to the file as they become final; only
+// up to the recorded emulated time (a text screen before the first graphics picture, which has
+// another size, as a blank picture). Frames are streamed to the file as they become final; only
 // the one being shown and the one before it are held in memory.
 #pragma once
 

@@ -286,9 +286,10 @@ TEST_F(FileTest, GifMergesRepeatsAndShortFramesAndKeepsTime) {
   }
 }
 
-// A program that prints its first line in text mode is recorded from its first graphics
-// picture; one that never leaves text mode is recorded as text.
-TEST_F(FileTest, GifStartsAtTheFirstGraphicsPictureAfterLeadingText) {
+// A program that prints its first line in text mode is recorded in its graphics mode's size, the
+// time of the text a blank picture, so the delays still add up to the whole run; one that never
+// leaves text mode is recorded as text.
+TEST_F(FileTest, GifLeadingTextIsABlankPictureOfTheGraphicsSizeForAsLong) {
   const pc::Frame text1 = PatternFrame(720, 400, 1);
   const pc::Frame text2 = PatternFrame(720, 400, 2);
   const pc::Frame graphics = PatternFrame(320, 200, 3);
@@ -304,9 +305,12 @@ TEST_F(FileTest, GifStartsAtTheFirstGraphicsPictureAfterLeadingText) {
     DecodedGif gif = DecodeGif(PathOf("lead.gif"));
     EXPECT_EQ(gif.width, 320);
     EXPECT_EQ(gif.height, 200);
-    ASSERT_EQ(gif.frames.size(), 1u);
-    EXPECT_TRUE(gif.frames[0] == graphics);
-    EXPECT_EQ(gif.delays_cs, std::vector<int>{35});
+    pc::Frame blank = graphics;
+    std::fill(blank.pixels.begin(), blank.pixels.end(), uint8_t{0});
+    ASSERT_EQ(gif.frames.size(), 2u);
+    EXPECT_TRUE(gif.frames[0] == blank);
+    EXPECT_TRUE(gif.frames[1] == graphics);
+    EXPECT_EQ(gif.delays_cs, (std::vector<int>{15, 35}));
   }
   {
     GifRecorder recorder;
@@ -372,8 +376,9 @@ TEST_F(FileTest, GifDelaysKeepPaceAtTheRefreshRates) {
   }
 }
 
-// Real runs: starburst at 70 Hz, wirecube at 60 Hz, morph still for seconds between its keys.
-// The first picture comes at the first retrace, within 2 hundredths of the start.
+// Real runs: starburst at 70 Hz, wirecube at 60 Hz, morph still for seconds between its keys,
+// bounce after half a second of text. The first picture comes at the first retrace, within 2
+// hundredths of the start.
 TEST_F(FileTest, RecordedRunsPlayAtTheirPace) {
   struct Run {
     const char* program;
@@ -384,6 +389,7 @@ TEST_F(FileTest, RecordedRunsPlayAtTheirPace) {
       {"starburst", "", 4},
       {"wirecube", "", 3},
       {"morph", "0.5 key t\n0.51 key t\n2.5 key Left\n4.0 key t\n", 6},
+      {"bounce", "", 3},
   };
   for (const Run& run : runs) {
     SCOPED_TRACE(run.program);
