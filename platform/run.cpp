@@ -95,18 +95,12 @@ int RunBody(const char* program, const std::string& bgi_dir, bool plain,
   return 0;
 }
 
-// Times past what a run can mean: a script's event after --until never comes, and more than a
-// day of emulated time takes a headless run hours (the BIOS counts a day and starts again).
+// More than a day of emulated time takes a headless run hours (the BIOS counts a day and starts
+// again): said at the start. An event after --until is fine: a script may be cut short.
 void WarnAboutTimes(const std::string& name, const frontend::Options& o,
                     const std::vector<frontend::ScriptEvent>& script) {
   constexpr int64_t kDayNs = int64_t{24} * 3600 * kNsPerSecond;
   const frontend::ScriptEvent* last = script.empty() ? nullptr : &script.back();  // sorted by time
-  if (o.until_ns && last && last->time_ns > *o.until_ns) {
-    const auto late = std::find_if(script.begin(), script.end(),
-                                   [&](const frontend::ScriptEvent& e) { return e.time_ns > *o.until_ns; });
-    std::fprintf(stderr, "%s: warning: the script's events from line %d (at %.3f s) come after --until %.3f s and never happen\n",
-                 name.c_str(), late->line, late->time_ns / 1e9, *o.until_ns / 1e9);
-  }
   struct Time {
     int64_t ns;
     std::string what;

@@ -481,8 +481,8 @@ TEST(ProgramCommandLine, ScriptErrorsQuoteAShortPrintableExcerpt) {
   }
 }
 
-// Times no run reaches, or reaches only after hours, are said at the start.
-TEST(ProgramCommandLine, TimesBeyondTheRunOrADayAreWarnedAbout) {
+// Times that a run reaches only after hours are said at the start.
+TEST(ProgramCommandLine, TimesMoreThanADayAwayAreWarnedAbout) {
   const std::string dir = TempDir("times");
   WriteFile(dir + "/late", "0.5 key a\n3 key b\n4 key c\n");
   WriteFile(dir + "/far", "0.5 quit\n100000 key a\n");
@@ -492,13 +492,14 @@ TEST(ProgramCommandLine, TimesBeyondTheRunOrADayAreWarnedAbout) {
     std::string says;  // empty: no warning at all
   };
   const Case cases[] = {
-      {{"--until", "2", "--script", "late"},
-       "starburst: warning: the script's events from line 2 (at 3.000 s) come after --until 2.000 s and never happen\n"},
+
       {{"--script", "far"},
        "starburst: warning: the script's line 2 at 100000 s is more than a day of emulated time away: the run may take hours\n"},
       {{"--until", "1000000000", "--script", "quit"},
        "starburst: warning: --until at 1000000000 s is more than a day of emulated time away: the run may take hours\n"},
       {{"--until", "86400", "--script", "quit"}, ""},
+      {{"--until", "2", "--script", "late"}, ""},  // a script cut short
+      {{"--until", "2", "--script", "far"}, ""},   // its far event never comes
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"--headless"};
