@@ -4,10 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <iterator>
 
 #include "modules/wire3d/wire3d.h"
+#include "platform/settings.h"
 
 namespace wire3d {
 namespace {
@@ -79,55 +78,18 @@ void ApplyOctantSigns(Real& X, Real& Y, Real& Z, Real AngleXY, Real AngleXZ, Rea
   }
 }
 
-// A turn step asks for the tangent of an angle it has just rebuilt again a call or three later
-// (about a quarter of all calls), and an extended-precision sine costs over 100 ns: the last
-// few are remembered, keyed by the angle's exact bits (a not-a-number or -0 is its own key).
-class RecentTangents {
- public:
-  const Real* Find(Real x) const {
-    const uint64_t key = Bits(x);
-    for (const Entry& e : entries_) {
-      if (e.key == key) return &e.tangent;
-    }
-    return nullptr;
-  }
-  void Remember(Real x, Real tangent) {
-    entries_[next_] = {Bits(x), tangent};
-    next_ = (next_ + 1) % std::size(entries_);
-  }
-
- private:
-  static uint64_t Bits(Real x) {
-    uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-  }
-  struct Entry {
-    uint64_t key;
-    Real tangent;
-  };
-  // All zero bits to begin with: the tangent of +0 is +0, so they are right as they stand.
-  Entry entries_[4] = {};
-  size_t next_ = 0;
-};
-
-Real TanOf(Real x) {
-  // Sine and cosine from one call: the same bits as sinl and cosl apart, with one argument
-  // reduction for both.
-  long double s, c;
-  sincosl(x, &s, &c);
-  if (c != 0) return static_cast<Real>(s / c);
-  // Compared as reals: no conversion to an integer, whatever x is.
-  return std::nearbyint(x) == 3 ? 500 : -500;
-}
 }  // namespace
 
+FastPaths Fast;
+
+void StartUp() { Fast = pc::FastPathsUnlessPlain(FastEquivalents()); }
+
 Real Tan(Real x) {
-  static RecentTangents recent;
-  if (const Real* known = recent.Find(x)) return *known;
-  const Real t = TanOf(x);
-  recent.Remember(x, t);
-  return t;
+  if (Fast.tan) return Fast.tan(x);  // a faster equivalent may stand in (angles_fast.cpp)
+  const long double c = cosl(x);
+  if (c != 0) return static_cast<Real>(sinl(x) / c);
+  // Compared as reals: no conversion to an integer, whatever x is.
+  return std::nearbyint(x) == 3 ? 500 : -500;
 }
 
 void NormalizeAngle(Real& a) {

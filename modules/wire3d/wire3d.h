@@ -40,6 +40,16 @@ bool IsQuadrant3(Real a);
 bool IsQuadrant4(Real a);
 void MakeNegative(Real& v);
 
+// Faster equivalents that may stand in for the plain procedures above (angles_fast.cpp): each
+// gives the same bits. An empty entry leaves the plain procedure to run.
+struct FastPaths {
+  Real (*tan)(Real x) = nullptr;
+};
+extern FastPaths Fast;
+FastPaths FastEquivalents();
+// Installs FastEquivalents(), nothing under --plain.
+void StartUp();
+
 // --- Axis rotation (axis 1: about z, 2: about y, 3: about x) ---
 // The driving angle comes back normalised, the two others rebuilt and repaired; the repairs'
 // report is drawn at (200, 10) at the end of every call.

@@ -1,5 +1,6 @@
 // What wirecube tells a person about itself and how it starts: its main and the launcher run it.
 #include "platform/run.h"
+#include "modules/wire3d/wire3d.h"
 #include "programs/wirecube/wirecube.h"
 
 namespace wirecube {
@@ -9,6 +10,9 @@ const pc::ProgramInfo kProgram{
     "wirecube", "a wireframe cube with its space diagonals turning about three axes, with curves of the phases",
     "any key ends", "any key ends",
     nullptr,
-    wirecube::Main};
+    [] {
+      wire3d::StartUp();
+      wirecube::Main();
+    }};
 
 }  // namespace wirecube

@@ -1,5 +1,6 @@
 // What wirefigure tells a person about itself and how it starts: its main and the launcher run it.
 #include "platform/run.h"
+#include "modules/wire3d/wire3d.h"
 #include "programs/wirefigure/wirefigure.h"
 
 namespace wirefigure {
@@ -9,6 +10,9 @@ const pc::ProgramInfo kProgram{
     "wirefigure", "a sixteen-vertex wireframe figure turning on two flipped 640 x 350 pages",
     "any key ends", "any key ends",
     nullptr,
-    wirefigure::Main};
+    [] {
+      wire3d::StartUp();
+      wirefigure::Main();
+    }};
 
 }  // namespace wirefigure

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <random>
 
 #include "platform/bgi/graph.h"
 #include "tests/support/test_support.h"
@@ -153,25 +154,39 @@ TEST(Wire3dAngles, NormalizationQuadrantsAndTangent) {
   EXPECT_EQ(v, -3);
 }
 
-// Tangents are remembered for recent angles: every answer, whether first asked or asked again
-// among others, has the bits of sinl over cosl of that very angle (-0 and +0 apart, a
-// not-a-number, more angles in turn than are remembered).
-TEST(Wire3dAngles, RememberedTangentsHaveTheBitsOfAFreshOne) {
-  const Real angles[] = {0.0, -0.0, 1e-300, kQuarterPi, 3.0, 1.0, 4.5, kPi, kThreeHalfPi, 6.2, 5e6, -2.0};
-  auto fresh = [](Real x) {
-    const long double c = cosl(x);
-    return c != 0 ? static_cast<Real>(sinl(x) / c) : (std::nearbyint(x) == 3 ? 500 : -500);
+// Tan's faster equivalent, which remembers recent angles, against the plain one: every answer,
+// whether first asked or asked again among others, has the plain one's bits (-0 and +0 apart, a
+// not-a-number, more angles in turn than are remembered, huge angles, angles whose cosine is 0
+// in extended precision and random ones).
+TEST(Wire3dAngles, RememberedTangentsHaveThePlainOnesBits) {
+  ASSERT_NE(wire3d::FastEquivalents().tan, nullptr);
+  const Real angles[] = {0.0, -0.0, 1e-300, kQuarterPi, 3.0, 1.0, 4.5, kPi, kThreeHalfPi, 6.2, 5e6, -2.0, std::nan("")};
+  auto same = [](Real a, Real b) { return std::memcmp(&a, &b, sizeof(Real)) == 0; };
+  auto both = [&same](Real x) {
+    wire3d::Fast = {};
+    const Real plain = wire3d::Tan(x);
+    wire3d::Fast = wire3d::FastEquivalents();
+    const Real fast = wire3d::Tan(x);
+    wire3d::Fast = {};
+    return same(plain, fast) || (std::isnan(plain) && std::isnan(fast));
   };
   const int orders[][8] = {{0, 1, 0, 1, 2, 2, 1, 0}, {3, 4, 3, 5, 4, 3, 6, 3}, {7, 8, 9, 10, 11, 7, 8, 3},
-                           {11, 10, 9, 8, 7, 6, 5, 11}};
+                           {11, 10, 9, 8, 7, 6, 5, 11}, {12, 0, 12, 1, 12, 12, 0, 1}};
   for (const auto& order : orders) {
     for (const int i : order) {
-      const Real x = angles[i];
-      const Real remembered = wire3d::Tan(x), expected = fresh(x);
-      EXPECT_EQ(std::memcmp(&remembered, &expected, sizeof(Real)), 0) << x;
+      EXPECT_TRUE(both(angles[i])) << angles[i];
     }
   }
-  EXPECT_TRUE(std::isnan(wire3d::Tan(std::nan(""))));
+  std::mt19937_64 gen(17);
+  std::uniform_real_distribution<Real> turn(-20, 20);
+  for (int n = 0; n < 20000; ++n) {
+    const Real x = n % 100 == 0 ? std::ldexp(turn(gen), 60) : turn(gen);
+    ASSERT_TRUE(both(x)) << x;
+    if (n % 3 == 0) {
+      ASSERT_TRUE(both(x)) << x;  // asked again
+    }
+  }
+  wire3d::Fast = {};
   EXPECT_TRUE(std::signbit(wire3d::Tan(-0.0)));
   EXPECT_FALSE(std::signbit(wire3d::Tan(0.0)));
 }
