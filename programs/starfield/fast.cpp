@@ -1,4 +1,4 @@
-// Faster equivalents of starfield's ProjectStars, DrawProjected and DrawStar. Each gives the
+// Faster equivalents of starfield's ProjectStars and DrawProjected. Each gives the
 // plain procedure's results bit for bit and makes the same accesses to the card in the same
 // order; why each shortcut changes nothing is said where it is taken.
 //
@@ -9,10 +9,10 @@
 // solves them, the three determinants of every candidate first and then the tests, so that the
 // FPU works on several stars at once.
 //
-// DrawProjected and DrawStar: the pixels and the light each gains are gathered into runs and
-// handed to the card by vga::AddLight (a GetPixel and a PutPixel each, in the same order); a
-// distant star's size is not worked out where it is surely below 2, and a disc's pixels where
-// no light can come go without their square root.
+// DrawProjected, DrawStar for each entry: the pixels and the light each gains are gathered into
+// runs and handed to the card by vga::AddLight (a GetPixel and a PutPixel each, in the same
+// order); a distant star's size is not worked out where it is surely below 2, and a disc's
+// pixels where no light can come go without their square root.
 #include "programs/starfield/fast.h"
 
 #include <algorithm>
@@ -315,7 +315,7 @@ void ProjectStarsWith(CandidatesFunction candidates_of) {
   }
 }
 
-// --- DrawProjected, DrawStar ---
+// --- DrawProjected ---
 
 // Light b (not negative) as what it adds to a colour held at 255: above 255 the colour becomes
 // 255 whatever it was, otherwise it gains nearest(b).
@@ -362,8 +362,9 @@ void DrawDistantInto(LightRun& run, Real x, Real y, Real depth) {
   run.Add(rt::RoundReal(x), rt::RoundReal(y), LightOf(b));
 }
 
-void DrawStarInto(LightRun& run, Real x, Real y, Real s, Real depth) {
-  if (s < 2) return DrawDistantInto(run, x, y, depth);
+// A near star (size 2 or more): a disc. Kept out of DrawProjected's loop, which is faster
+// without its code.
+[[gnu::noinline]] void DrawDiscInto(LightRun& run, Real x, Real y, Real s) {
   // Only the rows and columns on the screen: the plain loop skips the others.
   const int32_t top = std::max(rt::Round(y - s / 2), 0), bottom = std::min(rt::Round(y + s / 2), 199);
   const int32_t left = std::max(rt::Round(x - s / 2), 0), right = std::min(rt::Round(x + s / 2), 319);
@@ -403,13 +404,13 @@ void DrawProjected() {
       DrawDistantInto(run, p.x, p.y, p.depth);
       continue;
     }
-    DrawStarInto(run, p.x, p.y, static_cast<Real>(1000 / (Ext{0.001} + p.depth)), p.depth);
+    const Real s = static_cast<Real>(1000 / (Ext{0.001} + p.depth));
+    if (s < 2) {
+      DrawDistantInto(run, p.x, p.y, p.depth);
+    } else {
+      DrawDiscInto(run, p.x, p.y, s);
+    }
   }
-}
-
-void DrawStar(Real x, Real y, Real s, Real depth) {
-  LightRun run;
-  DrawStarInto(run, x, y, s, depth);
 }
 
 Estimate EstimateDet(const Column& b, const Column& c, const Column& d) {
@@ -428,8 +429,7 @@ bool SurelyOffWindow(Estimate num, Estimate den) {
 }  // namespace fast
 
 FastPaths FastEquivalents() {
-  return {fast::CanEstimateInFours() ? fast::ProjectStarsInFours : fast::ProjectStarsInPairs, fast::DrawProjected,
-          fast::DrawStar};
+  return {fast::CanEstimateInFours() ? fast::ProjectStarsInFours : fast::ProjectStarsInPairs, fast::DrawProjected};
 }
 
 }  // namespace starfield

@@ -1,4 +1,4 @@
-// Faster equivalents of starfield's ProjectStars, DrawProjected and DrawStar (fast.cpp): the same
+// Faster equivalents of starfield's ProjectStars and DrawProjected (fast.cpp): the same
 // results, bit for bit, and the same accesses to the card in the same order. FastEquivalents()
 // (starfield.h) is the table of them the program installs; the checker in the tests calls them
 // one by one beside the plain procedures.
@@ -13,8 +13,8 @@ namespace starfield::fast {
 void ProjectStarsInPairs();
 void ProjectStarsInFours();
 bool CanEstimateInFours();
+// DrawProjected, its DrawStar for each entry worked in the same pass.
 void DrawProjected();
-void DrawStar(Real x, Real y, Real s, Real depth);
 
 // The estimate that refuses most stars before the exact solve, one ray d at a time as the lanes
 // work it: Det(d, b, c) near enough, and a bound on its distance from Det(d, b, c).

@@ -147,7 +147,6 @@ void DrawProjected() {
 }
 
 void DrawStar(Real x, Real y, Real s, Real depth) {
-  if (Fast.draw_star) return Fast.draw_star(x, y, s, depth);  // a faster equivalent may stand in (fast.cpp)
   if (s < 2) {
     // A distant star: one pixel.
     const uint8_t c = vga::GetPixel(static_cast<uint16_t>(rt::Round(x)), static_cast<uint16_t>(rt::Round(y)));

@@ -56,7 +56,6 @@ void ResetState();
 struct FastPaths {
   void (*project_stars)() = nullptr;
   void (*draw_projected)() = nullptr;
-  void (*draw_star)(Real x, Real y, Real s, Real depth) = nullptr;
 };
 extern FastPaths Fast;
 FastPaths FastEquivalents();  // the best of fast.cpp on this CPU

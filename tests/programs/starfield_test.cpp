@@ -413,55 +413,43 @@ TEST(StarfieldEstimate, HoldsItsBoundAndRefusesOnlyStarsOffTheWindowAtItsEdges) 
   EXPECT_GT(refused, 3000);
 }
 
-TEST_F(StarfieldFastTest, DiscsAndDotsAddThePlainLightWithThePlainAccesses) {
+// DrawProjected's entries: depths on both sides of where the size is 2 (499.999) down to a
+// unit in the last place and where a dot's light is held at 25, then screens of near and far stars, discs from the smallest to the
+// largest (depth 2.5, size 400) on and over the screen's edges, for exposures of all kinds.
+TEST_F(StarfieldFastTest, DrawProjectedAddsThePlainLightWithThePlainAccesses) {
   SetUpFlight();
-  std::mt19937 gen(77);
-  auto real = [&gen](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); };
-  for (int round = 0; round < 30; ++round) {
-    // A screen of 100 stars: dots and discs from the smallest up, a few large; centres on and
-    // off the screen; every exposure of a count, the last one included.
-    std::vector<std::array<Real, 4>> stars;  // x, y, s, depth
-    for (int k = 0; k < 100; ++k) {
-      const double s = k % 3 == 0 ? real(0.3, 2) : k % 10 == 1 ? real(2, 400) : 2 + std::exp(real(0, 3.5));
-      const bool on_screen = s < 2 || k % 4 != 0;
-      stars.push_back({on_screen ? real(0, 319) : real(-30, 350), on_screen ? real(0, 199) : real(-30, 230), s,
-                       s < 2 ? real(499.9, 2000) : 1000 / s});
-    }
-    starfield::SubSteps = static_cast<uint8_t>(std::uniform_int_distribution<int>(1, 40)(gen));
-    starfield::SubStep = static_cast<uint8_t>(std::uniform_int_distribution<int>(1, starfield::SubSteps)(gen));
-    if (round % 3 == 0) starfield::SubStep = starfield::SubSteps;
-    const auto [plain, fast] = PlainAndFast([&] {
-      for (const auto& [x, y, s, depth] : stars) starfield::DrawStar(x, y, s, depth);
-    });
-    ASSERT_TRUE(plain == fast) << round;
-    ASSERT_GT(plain.bytes, 100u);
-  }
-}
-
-// DrawProjected's entries at depths on both sides of where the size is 2 (499.999), down to a
-// unit in the last place, and a spread of near and far ones.
-TEST_F(StarfieldFastTest, DrawProjectedDrawsThePlainPicture) {
-  SetUpFlight();
-  std::vector<starfield::ProjectedStar> entries;
+  std::vector<starfield::ProjectedStar> edges;
   for (float depth : {499.9f, 499.99f, 499.999f, 500.0f, 500.001f, 500.01f, 500.02f, 500.1f}) {
     for (int ulp = -3; ulp <= 3; ++ulp) {
       float d = depth;
       for (int i = 0; i < std::abs(ulp); ++i) d = std::nextafter(d, ulp < 0 ? 0.0f : 1e9f);
-      entries.push_back({static_cast<float>(entries.size() * 7 % 320), static_cast<float>(entries.size() * 3 % 200), d});
+      edges.push_back({static_cast<float>(edges.size() * 7 % 320), static_cast<float>(edges.size() * 3 % 200), d});
     }
   }
+  // Distant stars around where the last exposure's light rises to at least 5 (255 - depth * 0.3,
+  // ties at the halves).
+  for (float depth = 826; depth <= 854; depth += 0.5f) edges.push_back({static_cast<float>(edges.size() * 7 % 320), 150, depth});
   std::mt19937 gen(3);
-  for (int i = 0; i < 600; ++i) {
-    entries.push_back({std::uniform_real_distribution<float>(0, 319)(gen), std::uniform_real_distribution<float>(0, 199)(gen),
-                       std::exp(std::uniform_real_distribution<float>(std::log(2.5f), std::log(2000.0f))(gen))});
-  }
-  starfield::ProjectedCount = static_cast<int>(entries.size());
-  std::copy(entries.begin(), entries.end(), starfield::Projected.begin() + 1);
-  for (uint8_t sub_step : {1, 7, 20}) {
+  auto single = [&gen](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); };
+  for (int round = 0; round < 33; ++round) {
+    std::vector<starfield::ProjectedStar> entries = edges;
     starfield::SubSteps = 20;
-    starfield::SubStep = sub_step;
+    starfield::SubStep = static_cast<uint8_t>(round == 0 ? 1 : round == 1 ? 7 : 20);
+    if (round >= 3) {
+      entries.clear();
+      for (int k = 0; k < 100; ++k) {
+        const float depth = k % 5 == 0 ? single(2.5f, 10) : std::exp(single(std::log(2.5f), std::log(2000.0f)));
+        entries.push_back({single(0, 319), single(0, 199), depth});
+      }
+      starfield::SubSteps = static_cast<uint8_t>(std::uniform_int_distribution<int>(1, 40)(gen));
+      starfield::SubStep = static_cast<uint8_t>(std::uniform_int_distribution<int>(1, starfield::SubSteps)(gen));
+      if (round % 3 == 0) starfield::SubStep = starfield::SubSteps;
+    }
+    starfield::ProjectedCount = static_cast<int>(entries.size());
+    std::copy(entries.begin(), entries.end(), starfield::Projected.begin() + 1);
     const auto [plain, fast] = PlainAndFast(starfield::DrawProjected);
-    EXPECT_TRUE(plain == fast) << int{sub_step};
+    ASSERT_TRUE(plain == fast) << round;
+    ASSERT_GT(plain.bytes, entries.size());
   }
 }
 
