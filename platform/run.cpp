@@ -239,6 +239,7 @@ int Visit::RunProgram(const ProgramInfo& program, const std::function<void()>& b
   config.host = session_.get();
   session_->SetTitle(WindowTitle(program));
   session_->SetHelp(program.keys);
+  session_->SetProgram(program.name);
   machine_ = std::make_unique<Machine>(config);
   session_->Attach(machine_.get());
   int code = 0;

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <utility>
 
+#include "platform/frontend/output_folder.h"
 #include "platform/frontend/png_writer.h"
 #include "platform/frontend/temp_file.h"
 #include "platform/frontend/window_keys.h"
@@ -22,7 +24,7 @@ volatile std::sig_atomic_t Session::interrupted = 0;
 Session::Session(const Options& options, std::string program, std::vector<ScriptEvent> script,
                  std::unique_ptr<Window> window)
     : options_(options), program_(std::move(program)), script_(std::move(script)),
-      window_(std::move(window)) {}
+      window_(std::move(window)), output_program_(program_) {}
 
 Session::~Session() = default;
 
@@ -100,6 +102,8 @@ void Session::SetHelp(const std::string& program_keys) {
   if (window_) window_->SetHelp(program_keys);
 }
 
+void Session::SetProgram(const std::string& name) { output_program_ = name; }
+
 int64_t Session::NextEventNs(int64_t now_ns) const {
   int64_t next = INT64_MAX;
   if (next_event_ < script_.size()) next = script_[next_event_].time_ns;
@@ -127,6 +131,7 @@ void Session::Poll(Machine& m) {
     if (last_pump_ns_ < 0 || host - last_pump_ns_ >= 10'000'000) {
       last_pump_ns_ = host;
       window_->Pump(*this, m.mouse.installed() && m.mouse.in_use());
+      ExpireNote(m);
     }
   }
   HoldWhilePaused(m);
@@ -157,7 +162,10 @@ void Session::HoldWhilePaused(Machine& m) {
                  WindowKeysOf(WindowAction::kPause).c_str(), WindowKeysOf(WindowAction::kStep).c_str());
   announced_pause_ = true;
   if (inspector_) inspector_->Refresh();  // the machine as it stands at this retrace
-  while (paused_ && !step_ && !quit_ && !interrupted) window_->Wait(*this, false, kPausedWaitNs);
+  while (paused_ && !step_ && !quit_ && !interrupted) {
+    window_->Wait(*this, false, kPausedWaitNs);
+    ExpireNote(m);
+  }
   m.clock.Hold(m.clock.host_ns() - start);
   last_pump_ns_ = m.clock.host_ns();
   if (step_) {
@@ -184,6 +192,7 @@ void Session::UpdateStatus(int64_t now_ns) {
                   static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
     status += (status.empty() ? "" : " - ") + std::string(recording);
   }
+  if (!note_.empty()) status += (status.empty() ? "" : " - ") + note_;
   if (status == status_) return;
   status_ = status;
   window_->SetStatus(status_);
@@ -275,17 +284,41 @@ std::string Session::OutputName(const char* extension) {
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  return program_ + "-" + stamp + "-" + std::to_string(++output_index_) + "." + extension;
+  const std::string folder = PicturesFolder();
+  return (folder.empty() ? "" : folder + "/") + output_program_ + "-" + stamp + "-" + std::to_string(++output_index_) +
+         "." + extension;
 }
+
+void Session::Note(const std::string& what, const std::string& said, bool failed) {
+  std::fprintf(stderr, "%s: %s%s\n", program_.c_str(), failed ? "warning: " : "", said.c_str());
+  if (!window_ || !machine_) return;
+  constexpr int64_t kNoteNs = 5 * kNsPerSecond;
+  note_ = what;
+  note_until_ns_ = machine_->clock.host_ns() + kNoteNs;
+  UpdateStatus(machine_->now_ns());
+}
+
+void Session::ExpireNote(const Machine& m) {
+  if (note_.empty() || m.clock.host_ns() < note_until_ns_) return;
+  note_.clear();
+  UpdateStatus(m.now_ns());
+}
+
+namespace {
+std::string Shown(const std::string& path) {
+  const std::string shown = ShortPath(path, std::getenv("HOME"));
+  return shown.find('/') == std::string::npos ? shown + " in the working directory" : shown;
+}
+}  // namespace
 
 void Session::Screenshot() {
   if (!machine_) return;
   const std::string name = OutputName("png");
   std::string error;
   if (WritePng(name, machine_->Screen(), &error)) {
-    std::fprintf(stderr, "%s: screenshot written to %s\n", program_.c_str(), name.c_str());
+    Note("screenshot saved to " + Shown(name), "screenshot written to " + name);
   } else {
-    std::fprintf(stderr, "%s: warning: %s\n", program_.c_str(), error.c_str());
+    Note("no screenshot: " + error, error, true);
   }
 }
 
@@ -294,20 +327,19 @@ void Session::ToggleRecording() {
   std::string error;
   if (window_gif_->recording()) {
     if (window_gif_->Stop(machine_->Screen(), RunNs(*machine_), &error)) {
-      std::fprintf(stderr, "%s: recording written to %s\n", program_.c_str(), window_gif_path_.c_str());
+      Note("GIF saved to " + Shown(window_gif_path_), "recording written to " + window_gif_path_);
     } else {
-      std::fprintf(stderr, "%s: warning: %s\n", program_.c_str(), error.c_str());
+      Note("no GIF: " + error, error, true);
     }
-    UpdateStatus(machine_->now_ns());
     return;
   }
   window_gif_path_ = OutputName("gif");
   if (!window_gif_->Start(window_gif_path_, machine_->Screen(), RunNs(*machine_), &error)) {
-    std::fprintf(stderr, "%s: warning: %s\n", program_.c_str(), error.c_str());
+    Note("no GIF: " + error, error, true);
     return;
   }
-  std::fprintf(stderr, "%s: recording to %s; Ctrl+F6 stops\n", program_.c_str(), window_gif_path_.c_str());
-  UpdateStatus(machine_->now_ns());
+  Note("GIF into " + Shown(window_gif_path_),
+       "recording to " + window_gif_path_ + "; " + WindowKeysOf(WindowAction::kRecording) + " stops");
 }
 
 void Session::TogglePause() { paused_ = !paused_; }
@@ -338,9 +370,9 @@ void Session::Inspector(InspectorCommand command) {
       std::string prefix = OutputName("png"), written, error;
       prefix.resize(prefix.size() - 4);
       if (inspector_->Save(prefix, &written, &error)) {
-        std::fprintf(stderr, "%s: palette and pages written to %s\n", program_.c_str(), written.c_str());
+        Note("palette and pages saved to " + Shown(prefix + "-*.png"), "palette and pages written to " + written);
       } else {
-        std::fprintf(stderr, "%s: warning: %s\n", program_.c_str(), error.c_str());
+        Note("no palette and pages: " + error, error, true);
       }
       break;
     }

@@ -42,6 +42,9 @@ class Session : public Host, private InputSink {
   void SetTitle(const std::string& title);
   // The running program's keys, for the window's help (F1).
   void SetHelp(const std::string& program_keys);
+  // The running program (the launcher's menu or one started from it): the window's
+  // screenshots and recordings are named after it.
+  void SetProgram(const std::string& name);
 
   // Host
   int64_t NextEventNs(int64_t now_ns) const override;
@@ -74,9 +77,14 @@ class Session : public Host, private InputSink {
 
   // While the user has paused the run: the window goes on, the emulated clock stands still.
   void HoldWhilePaused(Machine& machine);
-  // The title's word on the run: paused, and a recording's length so far.
+  // The title's word on the run: paused, a recording's length so far, and what was saved last.
   void UpdateStatus(int64_t now_ns);
-  // "<program>-<date>-<time>-<n>.<extension>" in the working directory.
+  // What was saved where (or why not): `what` in the title for a few seconds, `said` on
+  // standard error.
+  void Note(const std::string& what, const std::string& said, bool failed = false);
+  // The note's time is up (host time): the title goes without it.
+  void ExpireNote(const Machine& machine);
+  // "<program>-<date>-<time>-<n>.<extension>" in the pictures folder (output_folder.h).
   std::string OutputName(const char* extension);
 
   // Emulated time since the start of the run (of the first machine).
@@ -101,6 +109,9 @@ class Session : public Host, private InputSink {
   InspectorPanel* inspector_ = nullptr;  // one of frame_sinks_, with a window
   std::string window_gif_path_;
   std::string status_;  // shown in the window's title
+  std::string output_program_;  // names the window's outputs
+  std::string note_;            // the last save, in the title until note_until_ns_ (host time)
+  int64_t note_until_ns_ = 0;
   SinkErrors errors_;
   std::vector<int16_t> sound_;
 

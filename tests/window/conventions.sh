@@ -17,6 +17,9 @@ wait_for_window starburst >/dev/null
 
 key ctrl+F5
 [ "$(shots)" -eq 1 ] || fail "Ctrl+F5 wrote no screenshot"
+# The title says what was saved where, for a few seconds.
+DISPLAY=$display xdotool search --name "screenshot saved to $(basename "$(newest_shot)") in the working directory" >/dev/null 2>&1 ||
+  fail "the title does not say where the screenshot went: $(DISPLAY=$display xdotool search --name starburst getwindowname)"
 
 key ctrl+F6 1.3
 # A running recording shows in the title with its length so far.

@@ -24,8 +24,10 @@ for _ in 1 2 3; do
   sleep 1
   kill -0 "$program" 2>/dev/null || fail "a window key reached the program"
 done
-saves=$(find "$work" -name '*-palette.png' | wc -l)
-[ "$saves" -eq 3 ] || fail "$saves saves of the palette, expected 3"
+# Into the pictures folder, named after the program.
+saves=$(find "$XDG_PICTURES_DIR" -name 'starburst-*-palette.png' | wc -l)
+[ "$saves" -eq 3 ] || fail "$saves saves of the palette in the pictures folder, expected 3"
+[ -z "$(ls "$run")" ] || fail "files in the working directory: $(ls "$run")"
 
 # Still paused: Alt+P (Pause's second key) goes on, and the program's own key ends it.
 DISPLAY=$display xdotool key alt+p

@@ -3,6 +3,10 @@
 # with the further Xvfb options of $XVFB_OPTIONS), both gone when the test ends, and
 # wait_for_window.
 work=$(mktemp -d)
+# The window's screenshots and recordings go to the working directory, whatever pictures
+# folder the user who runs the tests has.
+unset XDG_PICTURES_DIR
+export XDG_CONFIG_HOME=$work/config
 xvfb=""
 trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 display=""
