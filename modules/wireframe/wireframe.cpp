@@ -5,6 +5,7 @@
 
 #include "modules/wire3d/wire3d.h"
 #include "platform/bgi/graph.h"
+#include "platform/settings.h"
 
 namespace wireframe {
 
@@ -14,7 +15,6 @@ Real Swing1, Swing2, Swing3;
 std::string TextBuffer;
 
 namespace {
-constexpr long double kPi = std::numbers::pi_v<long double>;
 
 Real NewDrift() {
   rt::Randomize();
@@ -23,37 +23,13 @@ Real NewDrift() {
 
 Real Swing(int16_t phase) { return static_cast<Real>(std::sin(phase / 180.0L * kPi)); }
 
-// sin(i degrees) for the curves, worked out once.
-const std::array<long double, 361>& DegreeSines() {
-  static const auto table = [] {
-    std::array<long double, 361> t{};
-    for (int i = 0; i <= 360; ++i) t[i] = std::sin(i * kPi / 180);
-    return t;
-  }();
-  return table;
-}
+}  // namespace
 
-// Round to a 16-bit integer argument: the low 16 bits of the rounded value.
 int16_t RoundTo16(long double v) { return static_cast<int16_t>(rt::Round(v)); }
 
-// A curve's heights above its baseline depend on its drift alone, which changes at two phases
-// of a swing: they are worked out again only then.
-struct CurveLifts {
-  bool known = false;
-  Real drift = 0;
-  std::array<int16_t, 361> lift{};
-};
-const std::array<int16_t, 361>& LiftsFor(CurveLifts& curve, Real drift) {
-  if (!curve.known || curve.drift != drift) {
-    const auto& sines = DegreeSines();
-    for (int i = 0; i <= 360; ++i) curve.lift[i] = RoundTo16((sines[i] + 50.0L * drift) * 20);
-    curve.known = true;
-    curve.drift = drift;
-  }
-  return curve.lift;
-}
-CurveLifts g_curves[3];
-}  // namespace
+FastPaths Fast;
+
+void StartUp() { Fast = pc::FastPathsUnlessPlain(FastEquivalents()); }
 
 void RunUntilKey(void (*set_up)(), void (*frame)()) {
   set_up();
@@ -100,6 +76,21 @@ void DrawEdge(Real xa, Real ya, Real za, Real xb, Real yb, Real zb) {
   wire3d::Line3D(RoundTo16(xa), RoundTo16(ya), RoundTo16(za), RoundTo16(xb), RoundTo16(yb), RoundTo16(zb));
 }
 
+void DrawCurve(int panel, int16_t y0, int16_t step, uint8_t colour, int16_t phase, Real drift) {
+  // A faster equivalent may stand in (wireframe_fast.cpp).
+  if (Fast.draw_curve) return Fast.draw_curve(panel, y0, step, colour, phase, drift);
+  // Neighbouring degrees often land on the same pixel; it is set once.
+  int16_t last_x = -1, last_y = 0;
+  for (int16_t i = 0; i <= phase && i <= 360; ++i) {
+    const auto x = static_cast<int16_t>(i / step);
+    const auto y = static_cast<int16_t>(y0 - RoundTo16((std::sin(i * kPi / 180) + 50.0L * drift) * 20));
+    if (x == last_x && y == last_y) continue;
+    bgi::PutPixel(x, y, colour);
+    last_x = x;
+    last_y = y;
+  }
+}
+
 void DrawPlots(const PanelRows& rows, Real x, Real y, Real z) {
   struct Panel {
     int16_t step;
@@ -112,17 +103,7 @@ void DrawPlots(const PanelRows& rows, Real x, Real y, Real z) {
     const Panel& p = panels[k];
     const int16_t y0 = rows.baseline[k];
     bgi::Line(0, y0, 72, y0);
-    // A sine of 20 pixels over the degrees gone through, raised by 1000 times the drift.
-    // Neighbouring degrees often land on the same pixel; it is set once.
-    const auto& lifts = LiftsFor(g_curves[k], p.drift);
-    int16_t last_x = -1, last_y = 0;
-    for (int16_t i = 0; i <= p.phase && i <= 360; ++i) {
-      const auto x = static_cast<int16_t>(i / p.step), y = static_cast<int16_t>(y0 - lifts[i]);
-      if (x == last_x && y == last_y) continue;
-      bgi::PutPixel(x, y, p.colour);
-      last_x = x;
-      last_y = y;
-    }
+    DrawCurve(k, y0, p.step, p.colour, p.phase, p.drift);
   }
   const int16_t phases[] = {Phase1, Phase2, Phase3};
   for (int k = 0; k < 3; ++k) {

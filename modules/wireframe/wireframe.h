@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <numbers>
 #include <string>
 
 #include "platform/runtime.h"
@@ -40,5 +41,24 @@ struct PanelRows {
 };
 // The curve panels, the phase numbers, "P1" and the coordinates of the vertex (x, y, z).
 void DrawPlots(const PanelRows& rows, Real x, Real y, Real z);
+// Panel panel's curve (0..2) on baseline y0: for i = 0 .. phase, a point at (i div step,
+// y0 - Round((sin(i degrees) + 50 drift) * 20)), a sine of 20 pixels over the degrees gone
+// through, raised by 1000 times the drift.
+void DrawCurve(int panel, int16_t y0, int16_t step, uint8_t colour, int16_t phase, Real drift);
+
+inline constexpr long double kPi = std::numbers::pi_v<long double>;
+// Round to a 16-bit integer argument: the low 16 bits of the rounded value.
+int16_t RoundTo16(long double v);
+
+// Faster equivalents that may stand in for the plain procedures above (wireframe_fast.cpp):
+// each gives the same results and makes the same accesses in the same order. An empty entry
+// leaves the plain procedure to run.
+struct FastPaths {
+  void (*draw_curve)(int panel, int16_t y0, int16_t step, uint8_t colour, int16_t phase, Real drift) = nullptr;
+};
+extern FastPaths Fast;
+FastPaths FastEquivalents();
+// Installs FastEquivalents(), nothing under --plain.
+void StartUp();
 
 }  // namespace wireframe

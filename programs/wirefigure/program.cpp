@@ -1,6 +1,7 @@
 // What wirefigure tells a person about itself and how it starts: its main and the launcher run it.
 #include "platform/run.h"
 #include "modules/wire3d/wire3d.h"
+#include "modules/wireframe/wireframe.h"
 #include "programs/wirefigure/wirefigure.h"
 
 namespace wirefigure {
@@ -12,6 +13,7 @@ const pc::ProgramInfo kProgram{
     nullptr,
     [] {
       wire3d::StartUp();
+      wireframe::StartUp();
       wirefigure::Main();
     }};
 
