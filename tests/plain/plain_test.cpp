@@ -1,6 +1,7 @@
-// Every program of the build run headless under a fixed script, with and without --plain: under
-// --plain only the plain procedures run, so every presented frame, the sound, what the program
-// printed and the inspector's snapshots (the frame's counters among them) must be the same.
+// --plain reaches the program side, and every program of the build run headless under a fixed
+// script, with and without --plain: under --plain only the plain procedures run, so every
+// presented frame, the sound, what the program printed and the inspector's snapshots (the
+// frame's counters among them) must be the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/frontend/options.h"
+#include "platform/run.h"
+#include "platform/settings.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -100,6 +104,34 @@ Outputs RunOnce(const std::string& program, bool plain) {
   out.sound = ReadFile(dir + "/sound.wav");
   for (int k = 0; k < 3; ++k) out.inspections.push_back(ReadFile(dir + "/inspect" + std::to_string(k) + ".json"));
   return out;
+}
+
+// A program that notes what the run told it.
+bool g_plain_seen = false;
+const pc::ProgramInfo kNoter{"noter", "", "", "", nullptr, [] { g_plain_seen = pc::CurrentSettings().plain; }};
+
+// Through pc::Run, as a program's own command runs it, and through a Visit, as the launcher runs
+// a program chosen from its menu.
+TEST(PlainSetting, ReachesTheProgramThroughRunAndThroughTheLaunchersVisit) {
+  for (bool plain : {true, false}) {
+    std::vector<std::string> args{"noter", "--headless", "--until", "0"};
+    if (plain) args.push_back("--plain");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    g_plain_seen = !plain;
+    EXPECT_EQ(pc::Run(static_cast<int>(argv.size()), argv.data(), kNoter), 0);
+    EXPECT_EQ(g_plain_seen, plain);
+    pc::frontend::Options options;
+    std::string error;
+    ASSERT_TRUE(pc::frontend::ParseOptions(static_cast<int>(argv.size()), argv.data(), &options, &error)) << error;
+    pc::Visit visit("noter");
+    int code = 0;
+    ASSERT_TRUE(visit.Open(options, "noter", &code)) << code;
+    g_plain_seen = !plain;
+    EXPECT_EQ(visit.RunProgram(kNoter, kNoter.body), 0);
+    EXPECT_EQ(visit.Finish(0), 0);
+    EXPECT_EQ(g_plain_seen, plain);
+  }
 }
 
 class PlainRun : public ::testing::TestWithParam<std::string> {};
