@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/pc.h"
@@ -83,6 +84,11 @@ class Device {
   // machine, filled in by reading only.
   virtual uint16_t Function(uint8_t interrupt, const Registers& r) const { return Hi(r.ax); }
   virtual void Describe(inspect::Snapshot& snapshot) const {}
+  // For the frame's events (platform/events.h): the register a write to `port` reaches now (an
+  // index/data pair's selected index), or -1; and what a write of `value` just made to it means
+  // ("write bank 1", "display start 4000h"), read from the state it left; empty: nothing to say.
+  virtual int SelectedIndex(uint16_t port) const { return -1; }
+  virtual std::string ExplainWrite(uint16_t port, int index, uint8_t value) const { return {}; }
 };
 
 }  // namespace pc

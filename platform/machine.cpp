@@ -56,7 +56,69 @@ Machine::~Machine() {
 
 void Machine::MakeCurrent() {
   g_current = this;
-  detail::g_video_window = vga.video_memory().window();
+  // While events are recorded, no write takes the inline way past the machine.
+  detail::g_video_window = recorder_ ? &g_no_video_window : vga.video_memory().window();
+}
+
+void Machine::Record(EventRecorder* recorder) {
+  recorder_ = recorder;
+  if (g_current == this) MakeCurrent();
+}
+
+void Machine::RecordEvent(Event e) { recorder_->Add(std::move(e), clock.now_ns()); }
+
+void Machine::RecordWindow(uint32_t first, uint32_t last, uint32_t bytes, bool zero, const char* path,
+                           const void* from) {
+  Event e;
+  e.kind = Event::Kind::kWindow;
+  e.first = first;
+  e.last = last;
+  e.count = bytes;
+  e.zero = zero;
+  e.path = path;
+  e.from = from;
+  e.chained = vga.sequencer.chain4();
+  e.bank = vga.write_bank();
+  e.planes = vga.sequencer.map_mask();
+  e.write_mode = vga.graphics.regs[5] & 3;
+  RecordEvent(std::move(e));
+}
+
+// A run the card took as one event: its accesses' port writes (the bit mask, map mask or bank
+// each) are part of it, as its path says.
+void Machine::RecordRun(const AccessRun& run, uint32_t n) {
+  uint32_t first = 0, last = 0, bytes = n;
+  const char* path = "";
+  switch (run.kind) {
+    case AccessRun::Kind::kLatched:
+      first = run.as<LatchedWrite>()[0].offset, last = run.as<LatchedWrite>()[n - 1].offset;
+      path = "run of latched writes";
+      break;
+    case AccessRun::Kind::kMapMask:
+      first = run.as<PlaneWrite>()[0].offset, last = run.as<PlaneWrite>()[n - 1].offset;
+      path = "run of pixels, a map mask each";
+      break;
+    case AccessRun::Kind::kPlaces:
+      first = PlaneWriteAt(run.as<uint32_t>()[0]).offset, last = PlaneWriteAt(run.as<uint32_t>()[n - 1]).offset;
+      path = "run of pixels, a map mask each";
+      break;
+    case AccessRun::Kind::kBankedAdd:
+      first = run.as<BankedAdd>()[0].write_offset, last = run.as<BankedAdd>()[n - 1].write_offset;
+      path = "run of light added, a bank select each";
+      break;
+    case AccessRun::Kind::kWords:
+      first = run.offset, last = (run.offset + 2 * n - 1) & 0xFFFF, bytes = 2 * n;
+      path = "run of words";
+      break;
+  }
+  RecordWindow(first, last, bytes, run.kind == AccessRun::Kind::kWords ? run.word == 0 : run.value == 0, path, run_from_);
+}
+
+void Machine::RecordInput(std::string what) {
+  Event e;
+  e.kind = Event::Kind::kInput;
+  e.meaning = std::move(what);
+  RecordEvent(std::move(e));
 }
 
 void Machine::Attach(Device& device) {
@@ -97,53 +159,93 @@ Machine& Machine::Current() {
   return *g_current;
 }
 
-uint8_t Machine::In(uint16_t port) {
+uint8_t Machine::In(uint16_t port, const void* from) {
   Device* device = ports_[port];
   activity_->PortRead(port);
   PollPoint(device ? device->ReadWatch(port) : kWatchAll);
-  return device ? device->In(port) : 0xFF;  // nothing drives the bus: all ones
+  const int index = recorder_ && device ? device->SelectedIndex(port) : -1;
+  const uint8_t v = device ? device->In(port) : 0xFF;  // nothing drives the bus: all ones
+  if (recorder_) {
+    Event e;
+    e.kind = Event::Kind::kPortRead;
+    e.port = port;
+    e.index = static_cast<int16_t>(index);
+    e.value = v;
+    e.from = from;
+    RecordEvent(std::move(e));
+  }
+  return v;
 }
 
 // The card's registers are written by the thousand per frame (a map mask or a bit mask per
 // pixel): where it claims the ports, and no trace is kept, it is called directly, its type
 // known (its WriteChanges inlined), and every other case goes the general way, out of line.
-void Machine::Out(uint16_t port, uint8_t v) {
-  if (ports_[port] == &vga && port_trace == nullptr) [[likely]] {
+void Machine::Out(uint16_t port, uint8_t v, const void* from) {
+  if (ports_[port] == &vga && port_trace == nullptr && recorder_ == nullptr) [[likely]] {
     activity_->PortWrite(port);
     if (vga.WriteChanges(port, v)) Touch();
     return vga.Out(port, v);
   }
-  OutAnywhere(port, v);
+  OutAnywhere(port, v, from);
 }
 
-void Machine::OutW(uint16_t port, uint16_t v) {
+void Machine::OutW(uint16_t port, uint16_t v, const void* from) {
   const auto next = static_cast<uint16_t>(port + 1);
-  if (ports_[port] == &vga && ports_[next] == &vga && port_trace == nullptr) [[likely]] {
+  if (ports_[port] == &vga && ports_[next] == &vga && port_trace == nullptr && recorder_ == nullptr) [[likely]] {
     activity_->PortWrite(port);
     activity_->PortWrite(next);
     if (vga.WriteChanges(port, Lo(v)) || vga.WriteChanges(next, Hi(v))) Touch();
     return vga.OutW(port, v);  // an index and its data in one
   }
-  OutWAnywhere(port, v);
+  OutWAnywhere(port, v, from);
 }
 
-void Machine::OutAnywhere(uint16_t port, uint8_t v) {
+void Machine::OutAnywhere(uint16_t port, uint8_t v, const void* from) {
   Device* const device = ports_[port];
   activity_->PortWrite(port);
   if (!device || device->WriteChanges(port, v)) Touch();
   if (port_trace) port_trace->push_back({port, v, false});
+  const int index = recorder_ && device ? device->SelectedIndex(port) : -1;
   if (device) device->Out(port, v);
+  if (recorder_) {
+    Event e;
+    e.port = port;
+    e.index = static_cast<int16_t>(index);
+    e.value = v;
+    e.from = from;
+    if (device) e.meaning = device->ExplainWrite(port, index, v);
+    RecordEvent(std::move(e));
+  }
 }
 
-void Machine::OutWAnywhere(uint16_t port, uint16_t v) {
+void Machine::OutWAnywhere(uint16_t port, uint16_t v, const void* from) {
   const auto next = static_cast<uint16_t>(port + 1);
   Device* const low = ports_[port];
   Device* const high = ports_[next];
+  // Recorded, a word to two devices is the two bytes' events.
+  if (recorder_ && (low == nullptr || low != high) && port_trace == nullptr) {
+    OutAnywhere(port, Lo(v), from);
+    return OutAnywhere(next, Hi(v), from);
+  }
   activity_->PortWrite(port);
   activity_->PortWrite(next);
   if (!low || low->WriteChanges(port, Lo(v)) || !high || high->WriteChanges(next, Hi(v))) Touch();
   if (port_trace) port_trace->push_back({port, v, true});  // one entry for the word
-  if (low != nullptr && low == high) return low->OutW(port, v);  // an index and its data
+  if (low != nullptr && low == high) {
+    low->OutW(port, v);  // an index and its data
+    if (recorder_) {
+      // One event: the register the index selects, and its value.
+      Event e;
+      e.word = true;
+      e.port = port;
+      e.index = Lo(v);
+      e.value = Hi(v);
+      e.from = from;
+      e.meaning = low->ExplainWrite(next, Lo(v), Hi(v));
+      RecordEvent(std::move(e));
+    }
+    return;
+  }
   if (low) low->Out(port, Lo(v));
   if (high) high->Out(next, Hi(v));
 }
@@ -155,28 +257,33 @@ uint8_t Machine::PeekB(uint32_t linear) {
   return memory.Read(linear);
 }
 
-void Machine::PokeB(uint32_t linear, uint8_t v) {
+void Machine::PokeB(uint32_t linear, uint8_t v, const void* from) {
   linear &= 0xFFFFF;
   Touch();
   if (InWindow(linear)) {
-    vga.video_memory().Write(static_cast<uint16_t>(linear - layout::kVideoWindow), v);
+    const auto offset = static_cast<uint16_t>(linear - layout::kVideoWindow);
+    if (recorder_) RecordWindow(offset, offset, 1, v == 0, "byte", from);
+    vga.video_memory().Write(offset, v);
     return;
   }
   memory.Write(linear, v);
   vga.SystemMemoryWritten(linear);
 }
 
-void Machine::PokeWindowB(uint16_t offset, uint8_t v) {
+void Machine::PokeWindowB(uint16_t offset, uint8_t v, const void* from) {
   Touch();
+  if (recorder_) RecordWindow(offset, offset, 1, v == 0, "byte", from);
   vga.video_memory().Write(offset, v);
 }
 
-uint8_t Machine::ExchangeWindowB(uint16_t offset, uint8_t v) {
+uint8_t Machine::ExchangeWindowB(uint16_t offset, uint8_t v, const void* from) {
   Touch();
+  if (recorder_) RecordWindow(offset, offset, 1, v == 0, "exchange", from);
   return vga.video_memory().Exchange(offset, v);
 }
 
-void Machine::WriteRun(const AccessRun& run) {
+void Machine::WriteRun(const AccessRun& run, const void* from) {
+  run_from_ = from;
   // A trace lists the port writes one by one: then the whole run goes access by access.
   const bool card = port_trace == nullptr && CardTakes(run.kind);
   const uint32_t taken = card ? vga.WriteRun(run) : 0;
@@ -211,11 +318,11 @@ void Machine::WriteFirst(const AccessRun& run) {
   switch (run.kind) {
     case AccessRun::Kind::kLatched: {
       const LatchedWrite& w = run.as<LatchedWrite>()[0];
-      if (w.set_bit_mask) Out(Vga::kBitMaskPort, w.bit_mask);
+      if (w.set_bit_mask) Out(Vga::kBitMaskPort, w.bit_mask, run_from_);
       if (w.load_latches) {
-        (void)ExchangeWindowB(w.offset, run.value);
+        (void)ExchangeWindowB(w.offset, run.value, run_from_);
       } else {
-        PokeWindowB(w.offset, run.value);
+        PokeWindowB(w.offset, run.value, run_from_);
       }
       return;
     }
@@ -223,22 +330,22 @@ void Machine::WriteFirst(const AccessRun& run) {
     case AccessRun::Kind::kPlaces: {
       const PlaneWrite w =
           run.kind == AccessRun::Kind::kMapMask ? run.as<PlaneWrite>()[0] : PlaneWriteAt(run.as<uint32_t>()[0]);
-      OutW(Vga::kMapMaskPort, static_cast<uint16_t>(w.map_mask << 8 | Vga::kMapMaskIndex));
-      PokeWindowB(w.offset, run.value);
+      OutW(Vga::kMapMaskPort, static_cast<uint16_t>(w.map_mask << 8 | Vga::kMapMaskIndex), run_from_);
+      PokeWindowB(w.offset, run.value, run_from_);
       return;
     }
     case AccessRun::Kind::kBankedAdd: {
       const BankedAdd& p = run.as<BankedAdd>()[0];
       const unsigned c = vga.video_memory().Read(p.read_offset) + unsigned{p.add};
-      Out(Vga::kSegmentSelectPort, p.select);
-      PokeWindowB(p.write_offset, static_cast<uint8_t>(c > 255 ? 255 : c));
-      Out(Vga::kSegmentSelectPort, run.value);
+      Out(Vga::kSegmentSelectPort, p.select, run_from_);
+      PokeWindowB(p.write_offset, static_cast<uint8_t>(c > 255 ? 255 : c), run_from_);
+      Out(Vga::kSegmentSelectPort, run.value, run_from_);
       return;
     }
     case AccessRun::Kind::kWords:
-      if (run.offset != 0xFFFF) return PokeWindowW(run.offset, run.word);
-      PokeWindowB(run.offset, Lo(run.word));  // the high byte wraps round the window
-      return PokeWindowB(0, Hi(run.word));
+      if (run.offset != 0xFFFF) return PokeWindowW(run.offset, run.word, run_from_);
+      PokeWindowB(run.offset, Lo(run.word), run_from_);  // the high byte wraps round the window
+      return PokeWindowB(0, Hi(run.word), run_from_);
   }
 }
 
@@ -261,10 +368,12 @@ void Machine::CountRun(const AccessRun& run, uint32_t n) {
   }
   vga.video_memory().window()->Written(bytes);
   Touch();
+  if (recorder_) RecordRun(run, n);
 }
 
-void Machine::PokeWindowW(uint16_t offset, uint16_t v) {
+void Machine::PokeWindowW(uint16_t offset, uint16_t v, const void* from) {
   Touch();
+  if (recorder_) RecordWindow(offset, offset + 1u, 2, v == 0, "word", from);
   vga.video_memory().WriteW(offset, v);
 }
 
@@ -291,7 +400,14 @@ void Machine::PollPoint(Watch watch) {
     }
     if (watched_ & kWatchRetrace) ++activity_->retrace_waits;
     Service();
-    IdleUntil(NextWakeNs(watched_));
+    const int64_t wake = NextWakeNs(watched_);
+    if (recorder_ && (watched_ & kWatchRetrace)) {
+      Event e;
+      e.kind = Event::Kind::kRetraceWait;
+      e.until_ns = wake;
+      RecordEvent(std::move(e));
+    }
+    IdleUntil(wake);
   }
   Service();
 }
@@ -300,6 +416,12 @@ void Machine::Wait(int64_t delay_ns) {
   input_spin_since_ns_ = -1;  // a program that waits may go on by itself afterwards
   clock.Update();
   const int64_t target = clock.now_ns() + std::max<int64_t>(0, delay_ns);
+  if (recorder_) {
+    Event e;
+    e.kind = Event::Kind::kDelay;
+    e.until_ns = target;
+    RecordEvent(std::move(e));
+  }
   while (clock.now_ns() < target) {
     Service();
     // The program draws nothing before target: the picture of a retrace before then is the one
@@ -346,6 +468,7 @@ void Machine::Retrace() {
   window_bytes_at_retrace_ = window_bytes;
   activity_ = activity_ == &frames_[0] ? &frames_[1] : &frames_[0];
   *activity_ = Activity{};
+  if (recorder_) recorder_->EndFrame(t);
   // In real time the monitor shows every retrace's picture: made here, so that what is left to
   // show later is what changed since (the window takes it from Screen()).
   if (!clock.is_virtual()) Screen();
@@ -362,6 +485,7 @@ bool Machine::PushKey(uint8_t character, uint8_t scan) {
   input_spin_since_ns_ = -1;  // the program may go on now
   if (!bios.PushKey(character, scan)) return false;
   ++activity_->keys;
+  if (recorder_) RecordInput("key " + std::to_string(character) + ", scan code " + std::to_string(scan));
   return true;
 }
 
@@ -371,18 +495,35 @@ void Machine::VideoModeChanged() {
   next_retrace_ns_ = vga.NextRetraceNs(clock.now_ns());
 }
 
-void Machine::Interrupt(uint8_t n, Registers& r) {
+void Machine::Interrupt(uint8_t n, Registers& r, const void* from) {
   if (interrupt_trace) interrupt_trace->push_back({n, r});
   Device* device = interrupts_[n];
   activity_->Interrupt(n, device ? device->Function(n, r) : Hi(r.ax));
+  if (recorder_) {
+    Event e;
+    e.kind = Event::Kind::kInterrupt;
+    e.port = n;
+    e.value = device ? device->Function(n, r) : Hi(r.ax);
+    e.from = from;
+    if (device) e.meaning = std::string(device->name());
+    RecordEvent(std::move(e));
+  }
   if (device) device->Interrupt(n, r);  // else the vector's IRET
 }
 
-void Machine::FarCall(FarPtr entry, Registers& r) {
+void Machine::FarCall(FarPtr entry, Registers& r, const void* from) {
   if (far_call_trace) far_call_trace->push_back({entry, r});
   for (const auto& [at, device] : far_entries_) {
     if (at == entry) {
       activity_->FarCall(device->Function(0, r));
+      if (recorder_) {
+        Event e;
+        e.kind = Event::Kind::kFarCall;
+        e.value = device->Function(0, r);
+        e.from = from;
+        e.meaning = std::string(device->name());
+        RecordEvent(std::move(e));
+      }
       device->FarCall(entry, r);
       return;
     }
@@ -398,13 +539,13 @@ void Machine::FarCall(FarPtr entry, Registers& r) {
 
 void Exit(int code) { throw ProgramExit{code}; }
 
-uint8_t In(uint16_t port) { return Machine::Current().In(port); }
+uint8_t In(uint16_t port) { return Machine::Current().In(port, __builtin_return_address(0)); }
 uint16_t InW(uint16_t port) {
   const uint8_t lo = In(port);
   return Word(In(static_cast<uint16_t>(port + 1)), lo);
 }
-void Out(uint16_t port, uint8_t value) { Machine::Current().Out(port, value); }
-void OutW(uint16_t port, uint16_t value) { Machine::Current().OutW(port, value); }
+void Out(uint16_t port, uint8_t value) { Machine::Current().Out(port, value, __builtin_return_address(0)); }
+void OutW(uint16_t port, uint16_t value) { Machine::Current().OutW(port, value, __builtin_return_address(0)); }
 
 static uint32_t LinearOf(uint16_t segment, uint16_t offset) {
   return ((uint32_t{segment} << 4) + offset) & 0xFFFFF;
@@ -437,36 +578,38 @@ namespace detail {
 void PokeBAnywhere(uint16_t segment, uint16_t offset, uint8_t value) {
   Machine& m = Machine::Current();
   if (segment == kWindowSegment) {  // through the planes: the whole segment is the window
-    m.PokeWindowB(offset, value);
+    m.PokeWindowB(offset, value, __builtin_return_address(0));
     return;
   }
-  m.PokeB(LinearOf(segment, offset), value);
+  m.PokeB(LinearOf(segment, offset), value, __builtin_return_address(0));
 }
 void PokeWAnywhere(uint16_t segment, uint16_t offset, uint16_t value) {
   Machine& m = Machine::Current();
   const uint32_t a = LinearOf(segment, offset);
   // Programs clear whole pages a word at a time: one trip through the machine for both bytes.
   if (InWindow(a) && offset != 0xFFFF && m.vga.sequencer.chain4()) {
-    m.PokeWindowW(static_cast<uint16_t>(a - layout::kVideoWindow), value);
+    m.PokeWindowW(static_cast<uint16_t>(a - layout::kVideoWindow), value, __builtin_return_address(0));
     return;
   }
-  m.PokeB(a, Lo(value));
-  m.PokeB(LinearOf(segment, static_cast<uint16_t>(offset + 1)), Hi(value));
+  m.PokeB(a, Lo(value), __builtin_return_address(0));
+  m.PokeB(LinearOf(segment, static_cast<uint16_t>(offset + 1)), Hi(value), __builtin_return_address(0));
 }
 }  // namespace detail
 
 uint8_t ExchangeB(uint16_t segment, uint16_t offset, uint8_t value) {
-  if (segment == detail::kWindowSegment) return Machine::Current().ExchangeWindowB(offset, value);
+  if (segment == detail::kWindowSegment) return Machine::Current().ExchangeWindowB(offset, value, __builtin_return_address(0));
   const uint8_t old = PeekB(segment, offset);
   PokeB(segment, offset, value);
   return old;
 }
-void WriteRun(const AccessRun& run) { Machine::Current().WriteRun(run); }
+void WriteRun(const AccessRun& run) { Machine::Current().WriteRun(run, __builtin_return_address(0)); }
 void PokeL(uint16_t segment, uint16_t offset, uint32_t value) {
   PokeW(segment, offset, static_cast<uint16_t>(value & 0xFFFF));
   PokeW(segment, static_cast<uint16_t>(offset + 2), static_cast<uint16_t>(value >> 16));
 }
-void Interrupt(uint8_t number, Registers& regs) { Machine::Current().Interrupt(number, regs); }
-void FarCall(FarPtr entry, Registers& regs) { Machine::Current().FarCall(entry, regs); }
+void Interrupt(uint8_t number, Registers& regs) {
+  Machine::Current().Interrupt(number, regs, __builtin_return_address(0));
+}
+void FarCall(FarPtr entry, Registers& regs) { Machine::Current().FarCall(entry, regs, __builtin_return_address(0)); }
 
 }  // namespace pc

@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/dos.h"
+#include "platform/events.h"
 #include "platform/frame.h"
 #include "platform/memory.h"
 #include "platform/mouse_driver.h"
@@ -100,30 +101,39 @@ class Machine final : private Bus {
   static Machine& Current();
 
   // --- program side (pc.h) ---
-  uint8_t In(uint16_t port);
-  void Out(uint16_t port, uint8_t v);
-  void OutW(uint16_t port, uint16_t v);  // low byte to port, high byte to port + 1
+  // `from`: where in the program the access returns to, for the frame's events (null: unknown).
+  uint8_t In(uint16_t port, const void* from = nullptr);
+  void Out(uint16_t port, uint8_t v, const void* from = nullptr);
+  void OutW(uint16_t port, uint16_t v, const void* from = nullptr);  // low byte to port, high byte to port + 1
   uint8_t PeekB(uint32_t linear);
-  void PokeB(uint32_t linear, uint8_t v);
-  void PokeWindowB(uint16_t offset, uint8_t v);
-  uint8_t ExchangeWindowB(uint16_t offset, uint8_t v);  // the byte read, then v written
-  void PokeWindowW(uint16_t offset, uint16_t v);  // both bytes inside the window
+  void PokeB(uint32_t linear, uint8_t v, const void* from = nullptr);
+  void PokeWindowB(uint16_t offset, uint8_t v, const void* from = nullptr);
+  // The byte read, then v written.
+  uint8_t ExchangeWindowB(uint16_t offset, uint8_t v, const void* from = nullptr);
+  void PokeWindowW(uint16_t offset, uint16_t v, const void* from = nullptr);  // both bytes inside the window
   // A run of window accesses (pc.h): to the card, which carries out what it can at once; the
   // rest access by access.
-  void WriteRun(const AccessRun& run);
-  void Interrupt(uint8_t n, Registers& r);
+  void WriteRun(const AccessRun& run, const void* from = nullptr);
+  void Interrupt(uint8_t n, Registers& r, const void* from = nullptr);
   // Runs the resident code at `entry` (the XMS driver's control function).
-  void FarCall(FarPtr entry, Registers& r);
+  void FarCall(FarPtr entry, Registers& r, const void* from = nullptr);
+
+  // Records the frame's events into `recorder` from now on (null: no more). While it records,
+  // every window write takes the machine's way rather than the program side's inline one.
+  void Record(EventRecorder* recorder);
+  EventRecorder* recorder() const { return recorder_; }
 
   // --- front-end side ---
   // A key as the BIOS keyboard interrupt stores it; dropped when the buffer is full (15 keys).
   bool PushKey(uint8_t character, uint8_t scan);
   void MouseMotion(int dx, int dy) {
     ++activity_->mouse_motions;
+    if (recorder_) RecordInput("mouse motion " + std::to_string(dx) + "," + std::to_string(dy));
     mouse.Move(dx, dy);
   }
   void MouseButton(int button, bool down) {
     ++activity_->mouse_buttons;
+    if (recorder_) RecordInput("mouse button " + std::to_string(button) + (down ? " down" : " up"));
     mouse.SetButton(button, down);
   }
   // Writes the programs' text (code page 437) to the text screen and the text sink.
@@ -209,9 +219,14 @@ class Machine final : private Bus {
   // the card takes passes here, whole and in order, its accesses each of the run's kind: the
   // place to watch them (the single accesses are counted in Out, OutW and the window).
   void CountRun(const AccessRun& run, uint32_t n);
-  // Port writes that are not the card's alone, or while a trace is kept.
-  [[gnu::noinline]] void OutAnywhere(uint16_t port, uint8_t v);
-  [[gnu::noinline]] void OutWAnywhere(uint16_t port, uint16_t v);
+  // Port writes that are not the card's alone, or while a trace is kept or events recorded.
+  [[gnu::noinline]] void OutAnywhere(uint16_t port, uint8_t v, const void* from);
+  [[gnu::noinline]] void OutWAnywhere(uint16_t port, uint16_t v, const void* from);
+  // The frame's events, while recorded.
+  void RecordEvent(Event e);
+  void RecordWindow(uint32_t first, uint32_t last, uint32_t bytes, bool zero, const char* path, const void* from);
+  void RecordInput(std::string what);
+  void RecordRun(const AccessRun& run, uint32_t n);
   // Hands the program side this machine's chained window.
   void MakeCurrent();
   void IdleUntil(int64_t t_ns);
@@ -243,6 +258,9 @@ class Machine final : private Bus {
   std::array<Activity, 2> frames_{};
   Activity* activity_ = &frames_[0];
   uint64_t window_bytes_at_retrace_ = 0;
+
+  EventRecorder* recorder_ = nullptr;
+  const void* run_from_ = nullptr;  // the run being written came from there
 };
 
 }  // namespace pc

@@ -110,6 +110,7 @@ void WarnAboutTimes(const std::string& name, const frontend::Options& o,
   if (last) times.push_back({last->time_ns, "the script's line " + std::to_string(last->line)});
   for (const frontend::Shot& shot : o.shots) times.push_back({shot.time_ns, "--shot"});
   for (const frontend::Shot& inspect : o.inspects) times.push_back({inspect.time_ns, "--inspect"});
+  for (const frontend::Shot& trace : o.traces) times.push_back({trace.time_ns, "--trace"});
   for (const Time& t : times) {
     if (t.ns <= kDayNs || (o.until_ns && t.ns > *o.until_ns)) continue;  // past --until: never reached
     std::fprintf(stderr, "%s: warning: %s at %.0f s is more than a day of emulated time away: the run may take hours\n",

@@ -21,7 +21,9 @@ bool EndsWith(const std::string& s, const char* tail) {
   return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
-bool WriteText(const std::string& path, const std::string& text, std::string* error) {
+}  // namespace
+
+bool WriteTextFile(const std::string& path, const std::string& text, std::string* error) {
   std::string temp_path;
   const int fd = OpenOutputFile(path, &temp_path, error, FifoOpen::kFailWithoutReader);
   if (fd < 0) return false;
@@ -38,11 +40,13 @@ bool WriteText(const std::string& path, const std::string& text, std::string* er
   if (::close(fd) != 0 && failure.empty()) failure = WriteFailure(path, errno);
   return FinishTempFile(&temp_path, path, &failure, error);
 }
+
+namespace {
 }  // namespace
 
 bool WriteInspection(const std::string& path, const inspect::Snapshot& snapshot, const std::vector<uint8_t>& vram,
                      const Frame& picture, std::string* error) {
-  if (!EndsWith(path, ".png")) return WriteText(path, inspect::ToJson(snapshot), error);
+  if (!EndsWith(path, ".png")) return WriteTextFile(path, inspect::ToJson(snapshot), error);
   const inspect::RgbImage both =
       inspect::Compose(picture, inspect::DefaultScale(picture), inspect::RenderPanel(snapshot, vram));
   return WriteRgbPng(path, both.width, both.height, both.rgb, error);

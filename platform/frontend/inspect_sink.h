@@ -13,6 +13,9 @@
 
 namespace pc::frontend {
 
+// Writes `text` to `path` whole, or nothing (*error set to one line).
+bool WriteTextFile(const std::string& path, const std::string& text, std::string* error);
+
 // Writes the snapshot (JSON) or the picture beside the panel (a name ending in .png) to `path`.
 bool WriteInspection(const std::string& path, const inspect::Snapshot& snapshot, const std::vector<uint8_t>& vram,
                      const Frame& picture, std::string* error);

@@ -147,6 +147,18 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       int64_t ns;
       if (!ParseSeconds(value, &ns)) return bad_value("seconds");
       o->until_ns = ns;
+    } else if (arg == "--trace") {
+      if (!need_value()) return false;
+      const size_t eq = value.find('=');
+      int64_t ns;
+      const std::string path = eq == std::string::npos ? "" : value.substr(eq + 1);
+      const auto ends_with = [&](std::string_view end) {
+        return path.size() > end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0;
+      };
+      if (eq == std::string::npos || !ParseSeconds(value.substr(0, eq), &ns) ||
+          !(ends_with(".json") || ends_with(".txt") || IsStreamPath(path)))
+        return bad_value("SECONDS=FILE.json or SECONDS=FILE.txt");
+      o->traces.push_back({ns, path});
     } else if (arg == "--shot" || arg == "--inspect") {
       if (!need_value()) return false;
       const size_t eq = value.find('=');
@@ -200,6 +212,13 @@ std::string OptionsText() {
          "  --shot SECONDS=FILE    write the picture shown at that time as PNG (repeatable)\n"
          "  --inspect SECONDS=FILE the inspector's snapshot of the machine at that time as JSON,\n"
          "                         or with a .png name the picture beside the inspector panel\n"
+         "                         (repeatable)\n"
+         "  --trace SECONDS=FILE   the events of the frame that ends at the first retrace after\n"
+         "                         that time (port accesses with their meaning, runs of video\n"
+         "                         memory writes, interrupts, waits, input; each with its time,\n"
+         "                         beam line and dot, and the function and source line that\n"
+         "                         made it where the build has debug information), as JSON, or\n"
+         "                         one a line with a .txt name; a frame keeps its first 20000\n"
          "                         (repeatable)\n"
          "  --capture DIR          write every presented frame as DIR/000001.png, ...\n"
          "  --record FILE.gif      record the presented frames as an animated GIF\n"

@@ -108,6 +108,7 @@ bool CheckRunFiles(const Options& o, const std::vector<RunInput>& inputs, std::s
   if (!o.audio_path.empty()) files.push_back({"--audio", o.audio_path, false});
   for (const Shot& shot : o.shots) files.push_back({"--shot", shot.path, false});
   for (const Shot& inspect : o.inspects) files.push_back({"--inspect", inspect.path, false});
+  for (const Shot& trace : o.traces) files.push_back({"--trace", trace.path, false});
   std::vector<FileKey> keys;
   const FileKey capture = o.capture_dir.empty() ? FileKey{} : KeyOf(o.capture_dir);
   for (size_t i = 0; i < files.size(); ++i) {

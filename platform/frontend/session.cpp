@@ -43,12 +43,19 @@ bool Session::Open(std::string* error) {
     if (!CheckOutputPath(shot.path, error)) return false;
   for (const Shot& inspect : options_.inspects)
     if (!CheckOutputPath(inspect.path, error)) return false;
+  for (const Shot& trace : options_.traces)
+    if (!CheckOutputPath(trace.path, error)) return false;
   // The order of the lists is the order in which the sinks take each frame and finish.
   if (!options_.shots.empty()) frame_sinks_.push_back(std::make_unique<ShotSink>(options_.shots));
   if (!options_.inspects.empty()) {
     auto inspect = std::make_unique<InspectSink>(options_.inspects);
     inspect_ = inspect.get();
     frame_sinks_.push_back(std::move(inspect));
+  }
+  if (!options_.traces.empty()) {
+    auto trace = std::make_unique<TraceSink>(options_.traces);
+    trace_ = trace.get();
+    frame_sinks_.push_back(std::move(trace));
   }
   if (!options_.capture_dir.empty()) frame_sinks_.push_back(std::make_unique<CaptureSink>(options_.capture_dir));
   if (!options_.record_path.empty()) {
@@ -77,6 +84,7 @@ bool Session::Open(std::string* error) {
 void Session::Attach(Machine* machine) {
   machine_ = machine;
   if (inspect_) inspect_->Attach(machine, start_ns_);
+  if (trace_) trace_->Attach(machine, start_ns_);
   if (inspector_) inspector_->Attach(machine);
   if (machine) machine->clock.SetPace(kPaces[pace_].numerator, kPaces[pace_].denominator);  // as chosen before
   last_pump_ns_ = -1;  // its host clock starts again too
@@ -87,6 +95,7 @@ void Session::Detach(Machine& m) {
   start_ns_ = RunNs(m);
   machine_ = nullptr;
   if (inspect_) inspect_->Attach(nullptr);
+  if (trace_) trace_->Attach(nullptr);
   if (inspector_) inspector_->Attach(nullptr);
 }
 

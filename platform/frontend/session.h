@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/frontend/inspect_sink.h"
+#include "platform/frontend/trace_sink.h"
 #include "platform/frontend/inspector_view.h"
 #include "platform/frontend/options.h"
 #include "platform/frontend/script.h"
@@ -106,6 +107,7 @@ class Session : public Host, private InputSink {
   std::vector<std::unique_ptr<SoundSink>> sound_sinks_;
   WindowGifSink* window_gif_ = nullptr;  // one of frame_sinks_, with a window
   InspectSink* inspect_ = nullptr;       // one of frame_sinks_, with --inspect
+  TraceSink* trace_ = nullptr;           // one of frame_sinks_, with --trace
   InspectorPanel* inspector_ = nullptr;  // one of frame_sinks_, with a window
   std::string window_gif_path_;
   std::string status_;  // shown in the window's title

@@ -119,6 +119,8 @@ class Vga final : public Device {
   // Device: every read is a poll of the beam.
   std::string_view name() const override { return "VGA"; }
   void Describe(inspect::Snapshot& snapshot) const override;
+  int SelectedIndex(uint16_t port) const override;  // explain.cpp
+  std::string ExplainWrite(uint16_t port, int index, uint8_t value) const override;
   void Attach(Bus& bus) override;
   uint8_t In(uint16_t port) override { return ReadPort(port, bus_->Now()); }
   // The data ports of the sequencer and the graphics controller, and both with their index in
