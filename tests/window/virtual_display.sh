@@ -13,7 +13,10 @@ display=""
 # Another test (of this tree or another) may take the same number at the same moment: the
 # display is ours once the lock file holds our server's process id.
 for n in $(seq "$1" $(($1 + 50))); do
-  [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ] || continue
+  # A number is taken while the server in its lock file runs; a lock or socket left by a server
+  # that was killed is no obstacle (Xvfb replaces both).
+  owner=$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null || true)
+  [ -n "$owner" ] && kill -0 "$owner" 2>/dev/null && continue
   # shellcheck disable=SC2086  # options, split on purpose
   Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp ${XVFB_OPTIONS:-} >"$work/xvfb.log" 2>&1 &
   xvfb=$!
