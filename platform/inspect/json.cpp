@@ -76,8 +76,10 @@ std::string ToJson(const Snapshot& s) {
         v.mode, KindName(v.kind), Bool(v.chained()), v.width, v.height);
   w.Add("           \"refresh_hz\": %.3f, \"dot_clock_hz\": %.0f, \"dots_per_line\": %d, \"lines\": %d,\n",
         v.refresh_hz, t.dot_clock_hz, t.dots_per_line, t.lines);
-  w.Add("           \"active_dots\": %d, \"active_lines\": %d, \"retrace_lines\": [%d, %d]},\n", t.active_dots,
+  w.Add("           \"active_dots\": %d, \"active_lines\": %d, \"retrace_lines\": [%d, %d],\n", t.active_dots,
         t.active_lines, t.vsync_start, t.vsync_end);
+  w.Add("           \"blank_dots\": [%d, %d], \"retrace_dots\": [%d, %d], \"blank_lines\": [%d, %d]},\n",
+        t.hblank_start, t.hblank_end, t.hsync_start, t.hsync_end, t.vblank_start, t.vblank_end);
 
   w.Add("  \"palette\": {\"pel_mask\": %d, \"write_index\": %d, \"read_index\": %d, \"entries\": [", v.dac.pel_mask,
         v.dac.write_index, v.dac.read_index);

@@ -326,6 +326,9 @@ RgbImage RenderPanel(const Snapshot& s, const std::vector<uint8_t>& vram, const 
   }
   line(kDim, "0C:%02X 0D:%02X 13:%02X 14:%02X 17:%02X 33:%02X", v.crtc.regs[0x0C], v.crtc.regs[0x0D],
        v.crtc.regs[0x13], v.crtc.regs[0x14], v.crtc.regs[0x17], v.crtc.regs[0x33]);
+  // The registers the beam's timing comes from: the totals, overflow, retrace, display end.
+  line(kDim, "00:%02X 06:%02X 07:%02X 09:%02X 10:%02X 12:%02X", v.crtc.regs[0x00], v.crtc.regs[0x06],
+       v.crtc.regs[0x07], v.crtc.regs[0x09], v.crtc.regs[0x10], v.crtc.regs[0x12]);
   heading("ATTRIBUTE", "3C0/3C1");
   line(kText, "mode %02X planes %X pan %d select %02X", v.attribute.regs[0x10], v.plane_enable(),
        v.pixel_panning(), v.attribute.regs[0x14]);

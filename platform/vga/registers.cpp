@@ -72,14 +72,22 @@ void Vga::WritePort(uint16_t port, uint8_t v) {
       const uint16_t old_base = crtc_base();
       misc_output = v;
       ClaimCrtc(old_base);
+      TimingChanged();  // the dot clock
       break;
     }
     case 0x3C6: dac.pel_mask = v; break;
     case 0x3C9: dac.WriteData(v); break;
-    case 0x3D5:
+    case 0x3D5: {
+      // Vertical retrace end bit 7 protects registers 0..7, but for the line compare's bit 8.
+      const uint8_t writable = !(crtc.regs[0x11] & 0x80) || crtc.index > 7 ? 0xFF : crtc.index == 7 ? 0x10 : 0;
+      v = static_cast<uint8_t>((v & writable) | (crtc.ReadData() & ~writable));
       if (crtc.ReadData() == v) return;
       crtc.WriteData(v);
+      if (crtc.index <= 0x07 || crtc.index == 0x09 || (crtc.index >= 0x10 && crtc.index <= 0x12) ||
+          crtc.index == 0x15 || crtc.index == 0x16 || crtc.index == 0x17)
+        TimingChanged();
       break;
+    }
     default: return;
   }
   video_.MarkChanged();
@@ -87,6 +95,7 @@ void Vga::WritePort(uint16_t port, uint8_t v) {
 
 void Vga::SequencerChanged() {
   if (sequencer.index == 4) video_.Remap();  // chain-4
+  if (sequencer.index == 1) TimingChanged();  // the character width and the clock's divider
   video_.MarkChanged();
 }
 

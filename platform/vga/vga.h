@@ -30,6 +30,8 @@ class Memory;
 inline constexpr std::array<uint8_t, 16> kDefaultAttributes = {
     0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
+// The beam's timing as the CRTC, the sequencer's clocking mode and misc output set it, in dots
+// of the dot clock and scan lines (the defaults are mode 0x13's, until the power-on mode set).
 struct VideoTiming {
   double dot_clock_hz = 25'175'000.0;
   int dots_per_line = 800;
@@ -38,7 +40,18 @@ struct VideoTiming {
   int active_dots = 640;  // port 0x3DA bit 0 is clear on dots 0 .. active_dots - 1 of a line
   int vsync_start = 412;  // port 0x3DA bit 3 is set on lines vsync_start .. vsync_end - 1
   int vsync_end = 414;
+  int hblank_start = 640, hblank_end = 784;  // dots, end exclusive
+  int hsync_start = 672, hsync_end = 768;
+  int vblank_start = 406, vblank_end = 441;  // lines, end exclusive
+  bool operator==(const VideoTiming&) const = default;
 };
+
+struct Crtc;
+struct Sequencer;
+// What a card makes of its registers: dot clock 25.175 or 28.322 MHz (or the board's 65 and
+// 36 MHz) from misc output bits 2..3, halved by the clocking mode's bit 3; characters of 9 dots,
+// or 8 with clocking mode bit 0; the CRTC's totals, ends and retrace with their overflow bits.
+VideoTiming TimingFromRegisters(const Crtc& crtc, const Sequencer& sequencer, uint8_t misc_output);
 
 // Ports 0x3C7, 0x3C8, 0x3C9, 0x3C6: the colour look-up table, 6 bits per component.
 struct Dac {
@@ -221,6 +234,7 @@ class Vga final : public Device {
     video_.RemapWrites();
   }
   void SequencerChanged();  // a register other than the map mask
+  void TimingChanged() { timing_ = TimingFromRegisters(crtc, sequencer, misc_output); }
   // Whether `port` is one the card answers now (the CRTC and status ports by misc bit 0).
   bool Decodes(uint16_t port) const;
   // Claims the CRTC and status ports at the base misc output selects, gives back the other.

@@ -66,6 +66,28 @@ TEST_F(VgaxTest, InitModeXUnchainsModeThirteenAndShowsPageZero) {
   EXPECT_TRUE(pc::In(0x3DA) & 0x08);
 }
 
+// Unchaining changes the memory mode, the underline location and the mode control, and
+// leaves the rest of mode 0x13's registers, and so its timing, as the mode set loaded them.
+TEST_F(VgaxTest, InitModeXChangesOnlyTheAddressingRegisters) {
+  pc::Vga& vga = pc_.machine().vga;
+  testing_support::SetMode(0x13);
+  const pc::Sequencer sequencer = vga.sequencer;
+  const pc::Crtc crtc = vga.crtc;
+  const pc::VideoTiming timing = vga.timing();
+  const uint8_t misc = vga.misc_output;
+  vgax::InitModeX();
+  for (size_t i = 0; i < 5; ++i)
+    EXPECT_EQ(vga.sequencer.regs[i], i == 4 ? 0x06 : sequencer.regs[i]) << "sequencer " << i;
+  for (size_t i = 0; i < crtc.regs.size(); ++i) {
+    const uint8_t expected = i == 0x14 ? 0x00 : i == 0x17 ? 0xE3 : crtc.regs[i];
+    EXPECT_EQ(vga.crtc.regs[i], expected) << "CRTC " << i;
+  }
+  EXPECT_EQ(vga.misc_output, misc);
+  EXPECT_EQ(vga.timing(), timing);
+  EXPECT_EQ(vga.crtc.regs[0x00], 0x5F);  // horizontal total
+  EXPECT_EQ(vga.crtc.regs[0x06], 0xBF);  // vertical total
+}
+
 TEST_F(VgaxTest, PutPixelXSelectsThePlaneAndWritesTheSixteenBitOffset) {
   struct Case {
     uint8_t page;

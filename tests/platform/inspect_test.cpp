@@ -70,6 +70,14 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   // Entries 40..47 on one line: the default 40 and 41, then the one written.
                   "[63, 0, 0], [63, 16, 0], [63, 20, 0], "},
+        StateCase{"TextModeTiming",
+                  [] { testing_support::SetMode(0x03); },
+                  [](const Snapshot& s) {
+                    EXPECT_EQ(s.video.crtc.regs[0x09], 0x4F);  // 16 scan lines a character row
+                    EXPECT_EQ(s.video.misc_output, 0x67);
+                    EXPECT_EQ(s.video.timing.dots_per_line, 900);
+                  },
+                  "\"refresh_hz\": 70.087, \"dot_clock_hz\": 28322000, \"dots_per_line\": 900, \"lines\": 449"},
         StateCase{"Banks",
                   [] {
                     testing_support::SetMode(0x13);
@@ -290,6 +298,11 @@ TEST(InspectRun, FramesStayTheSameAndEachInspectionIsOfTheRetraceShownAtItsTime)
   EXPECT_LE(t, 0.5);
   EXPECT_GT(t, 0.5 - 1 / 70.086);
   EXPECT_NE(json.find("\"number\": \"0x13\""), std::string::npos);
+  // The CRTC as mode 0x13 loads it, and the timing it gives.
+  for (const char* reg : {"\"name\": \"Horizontal total\", \"value\": 95}", "\"name\": \"Vertical total\", \"value\": 191}",
+                          "\"name\": \"Overflow\", \"value\": 31}", "\"name\": \"Maximum scan line\", \"value\": 65}",
+                          "\"retrace_lines\": [412, 414]"})
+    EXPECT_NE(json.find(reg), std::string::npos) << reg;
   // The end of the run, one second, is no retrace: the machine as it ends.
   EXPECT_NE(ReadFile(dir + "/end.json").find("\"time\": 1.000000"), std::string::npos);
 
