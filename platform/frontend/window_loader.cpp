@@ -121,8 +121,16 @@ bool CheckModule(const std::string& path, std::string* why) {
       kind.assign(bytes.data() + sh.sh_offset, strnlen(bytes.data() + sh.sh_offset, sh.sh_size));
   }
   if (kind != VGADEMOS_BUILD_KIND) {
-    *why = kind.empty() ? "not a window module of ours"
-                        : "built another way (" + kind + "; the program: " + VGADEMOS_BUILD_KIND + ")";
+    // The interface's hash, then the compiler, the build type and the sanitizers.
+    const std::string own = VGADEMOS_BUILD_KIND;
+    const size_t space = own.find(' ');
+    if (kind.empty()) {
+      *why = "not a window module of ours";
+    } else if (kind.compare(0, space + 1, own, 0, space + 1) != 0) {
+      *why = "from another build";
+    } else {
+      *why = "built another way (" + kind.substr(space + 1) + "; the program: " + own.substr(space + 1) + ")";
+    }
     return false;
   }
   return true;
