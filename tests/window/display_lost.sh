@@ -17,6 +17,9 @@ run_case() {  # NAME SIGNAL XVFB_OPTIONS [VAR=VALUE for the program]
     for _ in $(seq 100); do [ "$(stat -c %s a.gif.tmp-* 2>/dev/null || echo 0)" -gt 20000 ] && break; sleep 0.1; done
     kill "-$signal" "$xvfb"
     wait "$xvfb" 2>/dev/null || true
+    # A server killed outright leaves its lock and socket: the number would stay taken.
+    n=${display#:}
+    if [ "$({ tr -d " " <"/tmp/.X$n-lock"; } 2>/dev/null)" = "$xvfb" ]; then rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"; fi
     xvfb=""
     code=0
     for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
