@@ -15,7 +15,7 @@ display=""
 for n in $(seq "$1" $(($1 + 50))); do
   # A number is taken while the server in its lock file runs; a lock or socket left by a server
   # that was killed is no obstacle (Xvfb replaces both).
-  owner=$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null || true)
+  owner=$({ tr -d ' ' <"/tmp/.X$n-lock"; } 2>/dev/null || true)
   [ -n "$owner" ] && kill -0 "$owner" 2>/dev/null && continue
   # shellcheck disable=SC2086  # options, split on purpose
   Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp ${XVFB_OPTIONS:-} >"$work/xvfb.log" 2>&1 &
