@@ -21,6 +21,7 @@
 #include "platform/frontend/temp_file.h"
 #include "platform/frontend/window.h"
 #include "platform/machine.h"
+#include "platform/program_keys.h"
 #include "platform/runtime.h"
 #include "platform/settings.h"
 
@@ -243,6 +244,14 @@ int Visit::RunProgram(const ProgramInfo& program, const std::function<void()>& b
   session_->SetProgram(program.name);
   machine_ = std::make_unique<Machine>(config);
   session_->Attach(machine_.get());
+  // A program whose keys change with its phase tells the window so while it runs.
+  ListenForProgramKeys([this, name = std::string(program.name)](const std::string& title_key, const std::string& keys) {
+    session_->SetTitle(title_key.empty() ? name : name + " - " + title_key);
+    session_->SetHelp(keys);
+  });
+  struct Unlisten {
+    ~Unlisten() { ListenForProgramKeys(nullptr); }
+  } unlisten;
   int code = 0;
   try {
     code = RunBody(program.name, options_->bgi_dir, options_->plain, body);

@@ -7,6 +7,7 @@
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
 #include "modules/xms/xms.h"
+#include "platform/program_keys.h"
 
 namespace starfield {
 namespace {
@@ -223,6 +224,7 @@ void Main() {
   SetupScene();
   SetupCamera();
   Record();
+  pc::ShowProgramKeys("any key ends after the pass", "in the replay any key ends after the pass");
   Replay();
   uint8_t scan = 0;
   keys::ReadKey(scan);
