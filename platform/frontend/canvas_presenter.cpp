@@ -74,9 +74,14 @@ class CanvasPresenter final : public Presenter {
       return;
     }
     if (!DrawPanel(canvas)) return;
-    const int w = PanelWidth(panel_, canvas.w);
-    const SDL_Rect rect{canvas.w - w, 0, w, std::min(canvas.h, panel_->height)};
+    const SDL_Rect rect = PanelRect(panel_, panel_zoom_, canvas.w, canvas.h);
     target_->Send(canvas, &rect);
+  }
+
+  void SetPanelZoom(double zoom) override {
+    if (zoom == panel_zoom_) return;
+    panel_zoom_ = zoom;
+    drawn_valid_ = false;  // the picture moves
   }
 
   void SetOverlay(const HelpImage* overlay) override {
@@ -114,8 +119,9 @@ class CanvasPresenter final : public Presenter {
     SDL_Surface* const surface = canvas.surface;  // to lock, where SDL's needs it
     if (shown_.width > 0 && canvas.format->BytesPerPixel == 4) {
       const SDL_Rect dst =
-          Letterbox(shown_.width, shown_.height, aspect_, canvas.w - PanelWidth(panel_, canvas.w), canvas.h);
-      if (new_surface || dst.w != dst_.w || dst.h != dst_.h || shown_.width != columns_for_ ||
+          Letterbox(shown_.width, shown_.height, aspect_, canvas.w - PanelWidth(panel_, panel_zoom_, canvas.w), canvas.h);
+      if (new_surface || dst.x != dst_.x || dst.y != dst_.y || dst.w != dst_.w || dst.h != dst_.h ||
+          shown_.width != columns_for_ ||
           shown_.height != rows_for_) {
         if (!new_surface) FillBlack(canvas);
         whole_window = true;
@@ -198,7 +204,7 @@ class CanvasPresenter final : public Presenter {
   SDL_Rect DrawOverlay(const Canvas& canvas) {
     // Over the picture's part of the canvas, left of the inspector's panel.
     const SDL_Rect place =
-        OverlayRect(overlay_->width, overlay_->height, canvas.w - PanelWidth(panel_, canvas.w), canvas.h);
+        OverlayRect(overlay_->width, overlay_->height, canvas.w - PanelWidth(panel_, panel_zoom_, canvas.w), canvas.h);
     SDL_Rect on{std::max(place.x, 0), std::max(place.y, 0), 0, 0};
     on.w = std::min(place.x + place.w, canvas.w) - on.x;
     on.h = std::min(place.y + place.h, canvas.h) - on.y;
@@ -222,13 +228,13 @@ class CanvasPresenter final : public Presenter {
 
   // The panel into the right of the canvas; false when it cannot be drawn.
   bool DrawPanel(const Canvas& canvas) {
-    const int w = PanelWidth(panel_, canvas.w);
-    if (w == 0 || canvas.format->BytesPerPixel != 4) return false;
+    const SDL_Rect at = PanelRect(panel_, panel_zoom_, canvas.w, canvas.h);
+    if (at.w == 0 || canvas.format->BytesPerPixel != 4) return false;
     SDL_Surface* const surface = canvas.surface;
     const bool lock = surface != nullptr && SDL_MUSTLOCK(surface);
     if (lock && SDL_LockSurface(surface) != 0) return false;
-    CopyPanel(*panel_, canvas.format, canvas.pixels + (canvas.w - w) * ptrdiff_t{sizeof(uint32_t)}, canvas.pitch, w,
-              canvas.h);
+    CopyPanel(*panel_, panel_zoom_, canvas.format,
+              canvas.pixels + at.y * canvas.pitch + at.x * ptrdiff_t{sizeof(uint32_t)}, canvas.pitch, at.w, at.h);
     if (lock) SDL_UnlockSurface(surface);
     return true;
   }
@@ -262,6 +268,7 @@ class CanvasPresenter final : public Presenter {
   std::vector<uint32_t> span_colours_;  // a picture row's colours, at a scale not whole
   bool drawn_valid_ = false;      // the canvas holds shown_ at dst_ (but under the overlay)
   const inspect::RgbImage* panel_ = nullptr;
+  double panel_zoom_ = 1;
   const HelpImage* overlay_ = nullptr;
 };
 

@@ -1,5 +1,9 @@
 #include "platform/frontend/presenter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace pc::frontend {
 
 SDL_Rect Letterbox(int width, int height, bool aspect, int out_w, int out_h) {
@@ -33,14 +37,33 @@ void MapColours(const Frame& frame, const SDL_PixelFormat* format, std::array<ui
   }
 }
 
-void CopyPanel(const inspect::RgbImage& panel, const SDL_PixelFormat* format, uint8_t* to, ptrdiff_t pitch, int w,
-               int h) {
-  w = std::min(w, panel.width);
-  h = std::min(h, panel.height);
+SDL_Rect PanelRect(const inspect::RgbImage* panel, double zoom, int out_w, int out_h) {
+  if (panel == nullptr) return SDL_Rect{out_w, 0, 0, 0};
+  const int w = std::min(out_w, static_cast<int>(std::lround(panel->width * zoom)));
+  const int h = std::min(out_h, static_cast<int>(std::lround(panel->height * zoom)));
+  return SDL_Rect{out_w - w, std::max(0, (out_h - h) / 2), w, h};
+}
+
+double FullscreenPanelZoom(int picture_w, int picture_h, const inspect::RgbImage& panel, int out_w, int out_h) {
+  const double across = static_cast<double>(out_w) / std::max(1, picture_w + panel.width);
+  const double down = static_cast<double>(out_h) / std::max({1, picture_h, panel.height});
+  return std::max(1.0, std::min(across, down));
+}
+
+void CopyPanel(const inspect::RgbImage& panel, double zoom, const SDL_PixelFormat* format, uint8_t* to,
+               ptrdiff_t pitch, int w, int h) {
+  w = std::min(w, static_cast<int>(std::lround(panel.width * zoom)));
+  h = std::min(h, static_cast<int>(std::lround(panel.height * zoom)));
+  std::vector<int> column(static_cast<size_t>(std::max(w, 0)));
+  for (int x = 0; x < w; ++x) column[x] = std::min(panel.width - 1, static_cast<int>(x / zoom));
   for (int y = 0; y < h; ++y) {
-    const uint8_t* from = &panel.rgb[static_cast<size_t>(y) * panel.width * 3];
+    const int source_y = std::min(panel.height - 1, static_cast<int>(y / zoom));
+    const uint8_t* from = &panel.rgb[static_cast<size_t>(source_y) * panel.width * 3];
     auto* row = reinterpret_cast<uint32_t*>(to + y * pitch);
-    for (int x = 0; x < w; ++x, from += 3) row[x] = SDL_MapRGB(format, from[0], from[1], from[2]);
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* rgb = from + column[x] * 3;
+      row[x] = SDL_MapRGB(format, rgb[0], rgb[1], rgb[2]);
+    }
   }
 }
 

@@ -31,19 +31,29 @@ class Presenter {
   // The inspector panel at the right of the window, from the top (null: none); the picture is
   // letterboxed into the rest. Drawn from `panel` until the next call.
   virtual void SetPanel(const inspect::RgbImage* panel) = 0;
+  // The panel's size: 1 its own, in a window; in full screen what fills the screen with the
+  // picture (FullscreenPanelZoom). Takes effect with the next Redraw.
+  virtual void SetPanelZoom(double zoom) = 0;
   // A picture the window draws over the frame, centred, until it is taken away (null); the
   // caller keeps it alive until then. Takes effect with the next Show or Redraw.
   virtual void SetOverlay(const HelpImage* overlay) = 0;
 };
 
-// The panel's width in an output `out_w` wide (0 without a panel).
-inline int PanelWidth(const inspect::RgbImage* panel, int out_w) {
-  return panel == nullptr ? 0 : std::min(panel->width, out_w);
+// Where the panel goes in an output of out_w x out_h: at the right, centred from top to bottom
+// as the picture beside it is, `zoom` times its size (cut at the output's edges); empty, at the
+// right edge, without a panel.
+SDL_Rect PanelRect(const inspect::RgbImage* panel, double zoom, int out_w, int out_h);
+// The panel's width in such an output (0 without a panel).
+inline int PanelWidth(const inspect::RgbImage* panel, double zoom, int out_w) {
+  return PanelRect(panel, zoom, out_w, 0).w;
 }
-// The panel's pixels in the output's 32-bit pixel format, into rows of `pitch` bytes from
-// `to` on, at most `w` x `h` of them.
-void CopyPanel(const inspect::RgbImage& panel, const SDL_PixelFormat* format, uint8_t* to, ptrdiff_t pitch, int w,
-               int h);
+// In full screen, the zoom at which a picture shown picture_w x picture_h in the window and
+// the panel beside it fill out_w x out_h together (never below 1).
+double FullscreenPanelZoom(int picture_w, int picture_h, const inspect::RgbImage& panel, int out_w, int out_h);
+// The panel's pixels `zoom` times its size (nearest pixel) in the output's 32-bit pixel format,
+// into rows of `pitch` bytes from `to` on, at most `w` x `h` of them.
+void CopyPanel(const inspect::RgbImage& panel, double zoom, const SDL_PixelFormat* format, uint8_t* to,
+               ptrdiff_t pitch, int w, int h);
 
 // The texture path, where a GPU scales (or a render driver is asked for by name with
 // SDL_RENDER_DRIVER); null where neither holds.

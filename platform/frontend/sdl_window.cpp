@@ -211,8 +211,10 @@ class SdlWindow final : public Window, private WindowControl {
       }
     }
     panel_w_ = width;
-    panel_h_ = panel != nullptr ? panel->height : 0;
+    panel_ = panel;
+    const bool zoomed = UpdatePanelZoom();
     presenter_->SetPanel(panel);
+    if (zoomed) presenter_->Redraw();
   }
 
  private:
@@ -268,8 +270,25 @@ class SdlWindow final : public Window, private WindowControl {
     return OpenSurfacePresenter(window_, aspect_);
   }
 
+  // In full screen the picture and the panel scale together to fill it; in a window the panel
+  // keeps its own size. Returns true when the zoom changed.
+  bool UpdatePanelZoom() {
+    double zoom = 1;
+    if (panel_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
+      int w = 0, h = 0, picture_w = 0, picture_h = 0;
+      SDL_GetWindowSize(window_, &w, &h);
+      WindowSizeFor(sized_for_w_, sized_for_h_, &picture_w, &picture_h);
+      zoom = FullscreenPanelZoom(picture_w, picture_h, *panel_, w, h);
+    }
+    if (zoom == panel_zoom_) return false;
+    panel_zoom_ = zoom;
+    presenter_->SetPanelZoom(zoom);
+    return true;
+  }
+
   // WindowControl
   void Redraw() override {
+    UpdatePanelZoom();
     if (help_shown_) {
       ShowHelp();  // laid out again for the window's size
     } else {
@@ -298,15 +317,17 @@ class SdlWindow final : public Window, private WindowControl {
   void ToggleFullscreen() override {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    UpdatePanelZoom();
     presenter_->Redraw();
   }
   void CaptureChanged() override { UpdateTitle(); }
   bool PanelPoint(int x, int y, int* panel_x, int* panel_y) const override {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    if (panel_w_ == 0 || x < w - panel_w_ || y >= panel_h_) return false;
-    *panel_x = x - (w - panel_w_);
-    *panel_y = y;
+    const SDL_Rect at = PanelRect(panel_, panel_zoom_, w, h);
+    if (at.w == 0 || x < at.x || y < at.y || y >= at.y + at.h) return false;
+    *panel_x = static_cast<int>((x - at.x) / panel_zoom_);
+    *panel_y = static_cast<int>((y - at.y) / panel_zoom_);
     return true;
   }
 
@@ -350,7 +371,9 @@ class SdlWindow final : public Window, private WindowControl {
 
   std::string title_;
   std::string status_;
-  int panel_w_ = 0, panel_h_ = 0;  // the inspector panel's, 0 when hidden
+  int panel_w_ = 0;  // the inspector panel's, 0 when hidden
+  const inspect::RgbImage* panel_ = nullptr;
+  double panel_zoom_ = 1;  // the panel's (and so the picture's) scale in full screen
   int height_without_panel_ = 0;
   bool aspect_;
   SDL_Window* window_ = nullptr;

@@ -1,6 +1,7 @@
 // The GPU path: the frame goes into a texture of its own size, which the GPU scales.
 #include <unistd.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,8 @@ class TexturePresenter final : public Presenter {
     SDL_RenderClear(renderer_);
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-    const int panel_w = PanelWidth(panel_, out_w);
+    const SDL_Rect panel_at = PanelRect(panel_, panel_zoom_, out_w, out_h);
+    const int panel_w = panel_at.w;
     if (shown_.width > 0) {
       if (texture_ == nullptr || texture_w_ != shown_.width || texture_h_ != shown_.height) {
         if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -61,9 +63,10 @@ class TexturePresenter final : public Presenter {
       }
     }
     if (panel_w > 0 && panel_texture_ != nullptr) {
-      const SDL_Rect at{out_w - panel_w, 0, panel_w, std::min(out_h, panel_h_)};
-      const SDL_Rect from{0, 0, at.w, at.h};
-      SDL_RenderCopy(renderer_, panel_texture_, &from, &at);
+      // The part of the panel that fits, scaled as the zoom says.
+      const SDL_Rect from{0, 0, std::min(panel_w_, static_cast<int>(std::lround(panel_at.w / panel_zoom_))),
+                          std::min(panel_h_, static_cast<int>(std::lround(panel_at.h / panel_zoom_)))};
+      SDL_RenderCopy(renderer_, panel_texture_, &from, &panel_at);
     }
     if (overlay_ != nullptr && overlay_texture_ != nullptr) {
       const SDL_Rect rect = OverlayRect(overlay_->width, overlay_->height, out_w - panel_w, out_h);
@@ -71,6 +74,8 @@ class TexturePresenter final : public Presenter {
     }
     SDL_RenderPresent(renderer_);
   }
+
+  void SetPanelZoom(double zoom) override { panel_zoom_ = zoom; }
 
   void SetPanel(const inspect::RgbImage* panel) override {
     panel_ = panel;
@@ -85,7 +90,7 @@ class TexturePresenter final : public Presenter {
       void* pixels = nullptr;
       int pitch = 0;
       if (panel_texture_ != nullptr && SDL_LockTexture(panel_texture_, nullptr, &pixels, &pitch) == 0) {
-        CopyPanel(*panel, format_, static_cast<uint8_t*>(pixels), pitch, panel->width, panel->height);
+        CopyPanel(*panel, 1, format_, static_cast<uint8_t*>(pixels), pitch, panel->width, panel->height);
         SDL_UnlockTexture(panel_texture_);
       }
     }
@@ -113,6 +118,7 @@ class TexturePresenter final : public Presenter {
   SDL_Texture* texture_ = nullptr;
   int texture_w_ = 0, texture_h_ = 0;
   const inspect::RgbImage* panel_ = nullptr;
+  double panel_zoom_ = 1;
   SDL_Texture* panel_texture_ = nullptr;
   int panel_w_ = 0, panel_h_ = 0;
   const HelpImage* overlay_ = nullptr;

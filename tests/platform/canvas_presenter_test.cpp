@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -131,3 +132,60 @@ TEST(CanvasPresenter, TheCanvasHoldsEveryPictureScaledHoweverItChanged) {
 }
 
 }  // namespace
+
+// In full screen the panel is drawn `zoom` times its size by nearest pixel at the right, centred
+// from top to bottom, and the picture letterboxed into what is left of the canvas.
+TEST(CanvasPresenter, InFullScreenThePanelIsScaledWithThePictureBesideIt) {
+  SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
+  ASSERT_NE(format, nullptr);
+  const int w = 500, h = 260;
+  auto target = std::make_unique<MemoryTarget>(w, h, format);
+  MemoryTarget& canvas = *target;
+  auto presenter = pc::frontend::MakeCanvasPresenter(std::move(target), true);
+  pc::inspect::RgbImage panel;
+  panel.width = 40;
+  panel.height = 30;
+  panel.rgb.resize(static_cast<size_t>(panel.width) * panel.height * 3);
+  for (size_t i = 0; i < panel.rgb.size(); ++i) panel.rgb[i] = static_cast<uint8_t>(i * 7 + i / 3);
+  Frame frame;
+  frame.width = 320;
+  frame.height = 200;
+  frame.pixels.resize(320 * 200);
+  for (size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = static_cast<uint8_t>(i * 13 + i / 320);
+  for (int i = 0; i < 256; ++i)
+    for (int k = 0; k < 3; ++k) frame.palette[3 * i + k] = static_cast<uint8_t>((i * (k + 5)) % 64);
+  frame.serial = 1;
+  for (const double zoom : {1.0, 2.5, 3.0}) {
+    presenter->SetPanelZoom(zoom);
+    presenter->SetPanel(&panel);
+    presenter->Show(frame);
+    presenter->Redraw();
+    const SDL_Rect at = pc::frontend::PanelRect(&panel, zoom, w, h);
+    EXPECT_EQ(at.w, static_cast<int>(std::lround(40 * zoom)));
+    EXPECT_EQ(at.x, w - at.w);
+    EXPECT_EQ(at.y, (h - at.h) / 2);
+    for (int y = 0; y < at.h; ++y) {
+      for (int x = 0; x < at.w; ++x) {
+        const uint8_t* rgb = &panel.rgb[(static_cast<size_t>(y / zoom) * panel.width + static_cast<size_t>(x / zoom)) * 3];
+        ASSERT_EQ(canvas.At(at.x + x, at.y + y), SDL_MapRGB(format, rgb[0], rgb[1], rgb[2]))
+            << "zoom " << zoom << " panel pixel (" << x << ", " << y << ")";
+      }
+    }
+    EXPECT_EQ(FirstWrongPixel(canvas, frame, w - at.w, h, format), "") << "zoom " << zoom;
+    ++frame.serial;
+  }
+  presenter.reset();
+  SDL_FreeFormat(format);
+}
+
+// Picture and panel fill the screen together as far as the tighter of its sides allows, and
+// never shrink below their own size.
+TEST(PanelZoom, PictureAndPanelFillTheScreenTogether) {
+  pc::inspect::RgbImage panel;
+  panel.width = 640;
+  panel.height = 560;
+  EXPECT_DOUBLE_EQ(pc::frontend::FullscreenPanelZoom(640, 480, panel, 1920, 1080), 1.5);
+  EXPECT_DOUBLE_EQ(pc::frontend::FullscreenPanelZoom(640, 480, panel, 2560, 1080), 1080.0 / 560);
+  EXPECT_DOUBLE_EQ(pc::frontend::FullscreenPanelZoom(640, 480, panel, 1024, 768), 1.0);
+  EXPECT_DOUBLE_EQ(pc::frontend::FullscreenPanelZoom(640, 600, panel, 2560, 1200), 2.0);
+}
