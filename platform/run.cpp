@@ -191,7 +191,7 @@ bool Visit::Open(const frontend::Options& options, const std::string& title, int
 
   WarnAboutTimes(name_, options, script);
 
-  std::unique_ptr<frontend::Window> window;
+  std::unique_ptr<frontend::HostWindow> window;
   if (!options.headless) {
     frontend::WindowOptions wo;
     wo.title = title;

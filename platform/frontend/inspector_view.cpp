@@ -24,9 +24,11 @@ std::string PaceText(int pace) {
 }
 
 void InspectorPanel::Draw() {
-  if (!window_.ShowInspector(*machine_)) {
+  if (InspectorPage* page = window_.inspector_page()) {
+    page->ShowInspector(*machine_);
+  } else if (PanelView* view = window_.panel_view()) {
     panel_ = inspect::RenderPanel(inspect::Take(*machine_), machine_->vga.vram(), view_);
-    window_.ShowPanel(&panel_);
+    view->ShowPanel(&panel_);
   }
   drawn_at_ns_ = SteadyNs();
 }
@@ -36,8 +38,10 @@ void InspectorPanel::Toggle() {
   open_ = !open_;
   if (open_) {
     Draw();
-  } else {
-    window_.ShowPanel(nullptr);
+  } else if (InspectorPage* page = window_.inspector_page()) {
+    page->CloseInspector();
+  } else if (PanelView* view = window_.panel_view()) {
+    view->ShowPanel(nullptr);
   }
 }
 

@@ -28,7 +28,7 @@ std::string PaceText(int pace);
 
 class InspectorPanel final : public FrameSink {
  public:
-  explicit InspectorPanel(Window& window) : window_(window) {}
+  explicit InspectorPanel(HostWindow& window) : window_(window) {}
   void Attach(const Machine* machine) { machine_ = machine; }
 
   bool open() const { return open_; }
@@ -48,7 +48,7 @@ class InspectorPanel final : public FrameSink {
  private:
   void Draw();
 
-  Window& window_;
+  HostWindow& window_;
   const Machine* machine_ = nullptr;
   bool open_ = false;
   inspect::PanelView view_;

@@ -32,7 +32,12 @@ constexpr int kComfortPercent = 90;
 int DefaultScale(int mode_width) { return mode_width <= 320 ? 2 : 1; }
 constexpr const char* kCaptureHint = " - Ctrl+F10 releases the mouse";
 
-class SdlWindow final : public Window, private WindowControl {
+class SdlWindow final : public HostWindow,
+                        public StatusLine,
+                        public TitleBar,
+                        public HelpView,
+                        public PanelView,
+                        private WindowControl {
  public:
   explicit SdlWindow(const WindowOptions& options) : title_(options.title), aspect_(options.aspect) {}
 
@@ -175,6 +180,11 @@ class SdlWindow final : public Window, private WindowControl {
 
   void QueueAudio(const int16_t* samples, size_t count) override { audio_->Queue(samples, count); }
   size_t QueuedAudio() const override { return audio_->Queued(); }
+
+  StatusLine* status_line() override { return this; }
+  TitleBar* title_bar() override { return this; }
+  HelpView* help_view() override { return this; }
+  PanelView* panel_view() override { return this; }
 
   void SetTitle(const std::string& title) override {
     title_ = title;
@@ -395,7 +405,7 @@ class SdlWindow final : public Window, private WindowControl {
 
 }  // namespace
 
-std::unique_ptr<Window> OpenSdlWindow(const WindowOptions& options, std::string* error) {
+std::unique_ptr<HostWindow> OpenSdlWindow(const WindowOptions& options, std::string* error) {
   auto window = std::make_unique<SdlWindow>(options);
   if (!window->Open(options, error)) return nullptr;
   return window;

@@ -22,7 +22,7 @@ namespace pc::frontend {
 volatile std::sig_atomic_t Session::interrupted = 0;
 
 Session::Session(const Options& options, std::string program, std::vector<ScriptEvent> script,
-                 std::unique_ptr<Window> window)
+                 std::unique_ptr<HostWindow> window)
     : options_(options), program_(std::move(program)), script_(std::move(script)),
       window_(std::move(window)), output_program_(program_) {}
 
@@ -104,11 +104,11 @@ bool Session::Ended() const {
 }
 
 void Session::SetTitle(const std::string& title) {
-  if (window_) window_->SetTitle(title);
+  if (TitleBar* bar = window_ ? window_->title_bar() : nullptr) bar->SetTitle(title);
 }
 
 void Session::SetHelp(const std::string& program_keys) {
-  if (window_) window_->SetHelp(program_keys);
+  if (HelpView* help = window_ ? window_->help_view() : nullptr) help->SetHelp(program_keys);
 }
 
 void Session::SetProgram(const std::string& name) { output_program_ = name; }
@@ -204,7 +204,7 @@ void Session::UpdateStatus(int64_t now_ns) {
   if (!note_.empty()) status += (status.empty() ? "" : " - ") + note_;
   if (status == status_) return;
   status_ = status;
-  window_->SetStatus(status_);
+  if (StatusLine* line = window_->status_line()) line->SetStatus(status_);
 }
 
 void Session::Retrace(Machine& m, int64_t machine_t_ns) {

@@ -26,7 +26,7 @@ class Session : public Host, private InputSink {
   static constexpr int64_t kPausedWaitNs = 100'000'000;
 
   Session(const Options& options, std::string program, std::vector<ScriptEvent> script,
-          std::unique_ptr<Window> window);
+          std::unique_ptr<HostWindow> window);
   ~Session() override;
 
   // Checks the outputs and opens the sinks. On failure *error is one line.
@@ -97,7 +97,7 @@ class Session : public Host, private InputSink {
   std::string program_;
   std::vector<ScriptEvent> script_;
   size_t next_event_ = 0;
-  std::unique_ptr<Window> window_;
+  std::unique_ptr<HostWindow> window_;
   Machine* machine_ = nullptr;
   int64_t start_ns_ = 0;  // when the attached machine started, in emulated time of the run
   bool until_reached_ = false;

@@ -108,11 +108,11 @@ class WindowGifSink final : public FrameSink {
 // The window's picture: shown again only when the picture may have changed.
 class WindowSink final : public FrameSink {
  public:
-  explicit WindowSink(Window& window) : window_(window) {}
+  explicit WindowSink(PictureOut& window) : window_(window) {}
   void Present(const Frame& frame, int64_t t_ns, SinkErrors* errors) override;
 
  private:
-  Window& window_;
+  PictureOut& window_;
   uint64_t shown_serial_ = 0;
 };
 
@@ -134,11 +134,11 @@ class WavSink final : public SoundSink {
 // The window's audio device.
 class AudioDeviceSink final : public SoundSink {
  public:
-  AudioDeviceSink(Window& window, int sample_rate) : window_(window), sample_rate_(sample_rate) {}
+  AudioDeviceSink(SoundOut& window, int sample_rate) : window_(window), sample_rate_(sample_rate) {}
   void Write(const int16_t* samples, size_t count) override;
 
  private:
-  Window& window_;
+  SoundOut& window_;
   int sample_rate_;
 };
 

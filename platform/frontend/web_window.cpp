@@ -117,7 +117,7 @@ unsigned ModifiersOf(int dom) {
   return m;
 }
 
-class WebWindow final : public Window {
+class WebWindow final : public HostWindow, public StatusLine, public InspectorPage {
  public:
   explicit WebWindow(const WindowOptions& options) {
     web_open(options.title.c_str(), options.audio_sample_rate);
@@ -161,12 +161,15 @@ class WebWindow final : public Window {
 
   size_t QueuedAudio() const override { return static_cast<size_t>(web_queued_audio()); }
 
+  StatusLine* status_line() override { return this; }
+  InspectorPage* inspector_page() override { return this; }
+
   void SetStatus(const std::string& status) override { web_set_status(status.c_str()); }
 
   // --- The page's inspector: the snapshot and the page pictures handed to inspector.js at the
   // moments the window's panel would be drawn (a few times a second, and at each retrace
   // stepped to), so the page never reads the machine behind the session's back.
-  bool ShowInspector(const Machine& machine) override {
+  void ShowInspector(const Machine& machine) override {
     const inspect::Snapshot snapshot = inspect::Take(machine);
     const std::string json = inspect::ToJson(snapshot);
     const std::vector<inspect::PagePicture> pages = inspect::Pages(snapshot.video, machine.vga.vram());
@@ -185,11 +188,8 @@ class WebWindow final : public Window {
     }
     list += "]";
     web_inspector_show(json.c_str(), list.c_str(), reinterpret_cast<const uint8_t*>(page_rgba_.data()));
-    return true;
   }
-  void ShowPanel(const inspect::RgbImage* panel) override {
-    if (panel == nullptr) web_inspector_close();
-  }
+  void CloseInspector() override { web_inspector_close(); }
 
  private:
   // The picture shown last goes on the canvas, if it is not there yet: the palette is applied
@@ -309,7 +309,7 @@ class WebWindow final : public Window {
 
 }  // namespace
 
-std::unique_ptr<Window> OpenWindow(const WindowOptions& options, std::string* error) {
+std::unique_ptr<HostWindow> OpenWindow(const WindowOptions& options, std::string* error) {
   return std::make_unique<WebWindow>(options);
 }
 

@@ -1,4 +1,7 @@
-// The window the front end shows the machine in. Only the implementation knows SDL.
+// The host's window the front end shows the machine in: what every front end offers (the
+// picture, the sound, the input) and what some offer besides (a title bar, the help over the
+// picture, the inspector beside it or on the page). Only the implementations know SDL or the
+// browser.
 #pragma once
 
 #include <cstddef>
@@ -54,12 +57,29 @@ struct WindowOptions {
   int audio_sample_rate = 44100;
 };
 
-class Window {
+// --- What every front end offers ------------------------------------------------------------
+
+class PictureOut {
  public:
-  virtual ~Window() = default;
+  virtual ~PictureOut() = default;
   // Shows a frame (any size: 320x200, 640x350, 640x480, 720x400); the same picture again costs
   // only the comparison.
   virtual void Show(const Frame& frame) = 0;
+};
+
+class SoundOut {
+ public:
+  virtual ~SoundOut() = default;
+  // Signed 16-bit mono samples at the rate given in the options. Without an audio device this
+  // does nothing (the window warned once when it opened).
+  virtual void QueueAudio(const int16_t* samples, size_t count) = 0;
+  // Samples queued and not yet played.
+  virtual size_t QueuedAudio() const = 0;
+};
+
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
   // Handles pending events without blocking. `mouse_wanted`: a program uses the mouse, so
   // the pointer should be captured (unless the user released it).
   virtual void Pump(InputSink& sink, bool mouse_wanted) = 0;
@@ -70,28 +90,61 @@ class Window {
   // How long before a deadline Wait should hand back so that the rest can be slept precisely
   // (SDL waits in whole milliseconds); 0 when Wait itself wakes as close to it as the host can.
   virtual int64_t wait_margin_ns() const { return 1'000'000; }
-  // Sound: signed 16-bit mono samples at the rate given in the options. Without an audio
-  // device this does nothing (the window warned once when it opened).
-  virtual void QueueAudio(const int16_t* samples, size_t count) = 0;
-  // Samples queued and not yet played.
-  virtual size_t QueuedAudio() const = 0;
-  // The title bar's text, when another program starts in the same window.
-  virtual void SetTitle(const std::string& title) {}
-  // The running program's keys, for the help the window shows over the picture on F1.
-  virtual void SetHelp(const std::string& program_keys) {}
-  // A word for the title bar, such as "paused"; empty for none.
+};
+
+// --- What some offer besides ------------------------------------------------------------------
+
+// A word on the run, such as "paused"; empty for none.
+class StatusLine {
+ public:
+  virtual ~StatusLine() = default;
   virtual void SetStatus(const std::string& status) = 0;
-  // The inspector panel beside the picture, which keeps its size (the window widens); null
-  // takes it away. The window draws from it until the next call.
-  virtual void ShowPanel(const inspect::RgbImage* panel) {}
-  // A window that shows the inspector its own way (the browser's page, in HTML) reads the
-  // machine here each time the panel would be drawn again and returns true; no panel is drawn
-  // for it then. ShowPanel(nullptr) still says the inspector was closed.
-  virtual bool ShowInspector(const Machine& machine) { return false; }
+};
+
+// The title bar's text, when another program starts in the same window.
+class TitleBar {
+ public:
+  virtual ~TitleBar() = default;
+  virtual void SetTitle(const std::string& title) = 0;
+};
+
+// The help the window shows over the picture on F1.
+class HelpView {
+ public:
+  virtual ~HelpView() = default;
+  // The running program's keys.
+  virtual void SetHelp(const std::string& program_keys) = 0;
+};
+
+// The inspector panel beside the picture, which keeps its size (the window widens).
+class PanelView {
+ public:
+  virtual ~PanelView() = default;
+  // Null takes it away. The window draws from it until the next call.
+  virtual void ShowPanel(const inspect::RgbImage* panel) = 0;
+};
+
+// An inspector of the front end's own (the browser's page, in HTML): it reads the machine each
+// time the panel would be drawn again.
+class InspectorPage {
+ public:
+  virtual ~InspectorPage() = default;
+  virtual void ShowInspector(const Machine& machine) = 0;
+  virtual void CloseInspector() = 0;
+};
+
+class HostWindow : public PictureOut, public SoundOut, public InputSource {
+ public:
+  // What it offers besides, null where it has none.
+  virtual StatusLine* status_line() { return nullptr; }
+  virtual TitleBar* title_bar() { return nullptr; }
+  virtual HelpView* help_view() { return nullptr; }
+  virtual PanelView* panel_view() { return nullptr; }
+  virtual InspectorPage* inspector_page() { return nullptr; }
 };
 
 // Opens the window (and audio device): SDL's, or the page's canvas in the browser build. On
 // failure returns null and sets *error to one line such as "cannot open a window: <reason>".
-std::unique_ptr<Window> OpenWindow(const WindowOptions& options, std::string* error);
+std::unique_ptr<HostWindow> OpenWindow(const WindowOptions& options, std::string* error);
 
 }  // namespace pc::frontend

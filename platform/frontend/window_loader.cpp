@@ -22,7 +22,7 @@ namespace pc::frontend {
 namespace {
 
 using BuildFunction = const char* (*)();
-using OpenFunction = Window* (*)(const WindowOptions*, std::string*);
+using OpenFunction = HostWindow* (*)(const WindowOptions*, std::string*);
 
 std::filesystem::path FindModule() {
   std::error_code ec;
@@ -138,7 +138,7 @@ bool CheckModule(const std::string& path, std::string* why) {
 
 }  // namespace
 
-std::unique_ptr<Window> OpenWindow(const WindowOptions& options, std::string* error) {
+std::unique_ptr<HostWindow> OpenWindow(const WindowOptions& options, std::string* error) {
   static OpenFunction open = nullptr;
   if (open == nullptr) {
     const std::filesystem::path path = FindModule();
@@ -161,7 +161,7 @@ std::unique_ptr<Window> OpenWindow(const WindowOptions& options, std::string* er
     }
     open = entry;
   }
-  return std::unique_ptr<Window>(open(&options, error));
+  return std::unique_ptr<HostWindow>(open(&options, error));
 }
 
 }  // namespace pc::frontend

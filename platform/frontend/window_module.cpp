@@ -10,7 +10,7 @@ __attribute__((used, section(".vgademos_build"))) const char kBuildKind[] = VGAD
 extern "C" {
 VGADEMOS_EXPORT const char* vgademos_window_build() { return VGADEMOS_BUILD_ID; }
 
-VGADEMOS_EXPORT pc::frontend::Window* vgademos_open_window(const pc::frontend::WindowOptions* options,
+VGADEMOS_EXPORT pc::frontend::HostWindow* vgademos_open_window(const pc::frontend::WindowOptions* options,
                                                            std::string* error) {
   return pc::frontend::OpenSdlWindow(*options, error).release();
 }

@@ -21,13 +21,13 @@ inline constexpr char kWindowModuleFile[] = "vgademos-window.so";
 inline constexpr char kWindowModuleBuildSection[] = ".vgademos_build";
 
 // SDL's window (sdl_window.cpp), inside the module.
-std::unique_ptr<Window> OpenSdlWindow(const WindowOptions& options, std::string* error);
+std::unique_ptr<HostWindow> OpenSdlWindow(const WindowOptions& options, std::string* error);
 
 }  // namespace pc::frontend
 
 extern "C" {
-// The build the module comes from: its Window must be the programs' Window.
+// The build the module comes from: its HostWindow must be the programs' HostWindow.
 const char* vgademos_window_build();
 // OpenSdlWindow; the caller owns the window.
-pc::frontend::Window* vgademos_open_window(const pc::frontend::WindowOptions* options, std::string* error);
+pc::frontend::HostWindow* vgademos_open_window(const pc::frontend::WindowOptions* options, std::string* error);
 }

@@ -17,7 +17,7 @@ using pc::frontend::InspectorCommand;
 // A window that keeps what it is shown, pressing Pause at the first look and then, each time the
 // paused session waits, the step key until `steps` are done, then closing. Its other waits (the
 // sleeps of a step in real time, all shorter than the paused session's) pass.
-class SteppingWindow final : public pc::frontend::Window {
+class SteppingWindow final : public pc::frontend::HostWindow {
  public:
   SteppingWindow(int steps, std::vector<pc::Frame>* shown) : steps_(steps), shown_(shown) {}
 
@@ -44,7 +44,6 @@ class SteppingWindow final : public pc::frontend::Window {
   }
   void QueueAudio(const int16_t*, size_t) override {}
   size_t QueuedAudio() const override { return 0; }
-  void SetStatus(const std::string&) override {}
 
  private:
   int steps_;
@@ -61,7 +60,7 @@ std::vector<pc::Frame> RunStepped(int steps, pc::Clock::Mode clock, Program prog
   auto* window = new SteppingWindow(steps, &shown);
   pc::frontend::Options options;
   options.until_ns = pc::kNsPerSecond;
-  pc::frontend::Session session(options, "test", {}, std::unique_ptr<pc::frontend::Window>(window));
+  pc::frontend::Session session(options, "test", {}, std::unique_ptr<pc::frontend::HostWindow>(window));
   std::string error;
   EXPECT_TRUE(session.Open(&error)) << error;
   pc::MachineConfig config;
