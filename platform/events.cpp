@@ -53,6 +53,7 @@ void EventRecorder::Add(Event e, int64_t t_ns) {
   e.t_ns = t_ns;
   BeamAt(vga_, t_ns, &e.line, &e.dot);
   current_.events.push_back(std::move(e));
+  if (watch) watch(current_.events.back());
 }
 
 void EventRecorder::EndFrame(int64_t t_ns) {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,7 +46,7 @@ struct Event {
 
 // One frame's events, the retrace that ended it and the frame's number.
 struct FrameEvents {
-  uint64_t frame = 0;
+  uint64_t frame = 0;  // the first recorded is 1
   int64_t start_ns = 0, end_ns = 0;
   std::vector<Event> events;
   uint64_t dropped = 0;  // events past kMaxEvents, counted but not kept
@@ -57,7 +57,10 @@ class EventRecorder {
   // A frame keeps at most this many events (about 2 MB); later ones are counted as dropped.
   static constexpr size_t kMaxEvents = 20000;
 
-  explicit EventRecorder(const Vga& vga) : vga_(vga) {}
+  explicit EventRecorder(const Vga& vga) : vga_(vga) { current_.frame = 1; }
+
+  // Called with each new event as it is recorded (a breakpoint's watch), if set.
+  std::function<void(const Event&)> watch;
 
   // The event is made at t_ns; consecutive window writes of one kind and identical reads are
   // merged into the one before.

@@ -61,7 +61,9 @@ void Machine::MakeCurrent() {
 }
 
 void Machine::Record(EventRecorder* recorder) {
+  static const std::vector<Device*> no_ports(0x10000);
   recorder_ = recorder;
+  short_ports_ = recorder ? no_ports.data() : ports_.data();
   if (g_current == this) MakeCurrent();
 }
 
@@ -181,7 +183,7 @@ uint8_t Machine::In(uint16_t port, const void* from) {
 // pixel): where it claims the ports, and no trace is kept, it is called directly, its type
 // known (its WriteChanges inlined), and every other case goes the general way, out of line.
 void Machine::Out(uint16_t port, uint8_t v, const void* from) {
-  if (ports_[port] == &vga && port_trace == nullptr && recorder_ == nullptr) [[likely]] {
+  if (short_ports_[port] == &vga && port_trace == nullptr) [[likely]] {
     activity_->PortWrite(port);
     if (vga.WriteChanges(port, v)) Touch();
     return vga.Out(port, v);
@@ -191,7 +193,7 @@ void Machine::Out(uint16_t port, uint8_t v, const void* from) {
 
 void Machine::OutW(uint16_t port, uint16_t v, const void* from) {
   const auto next = static_cast<uint16_t>(port + 1);
-  if (ports_[port] == &vga && ports_[next] == &vga && port_trace == nullptr && recorder_ == nullptr) [[likely]] {
+  if (short_ports_[port] == &vga && short_ports_[next] == &vga && port_trace == nullptr) [[likely]] {
     activity_->PortWrite(port);
     activity_->PortWrite(next);
     if (vga.WriteChanges(port, Lo(v)) || vga.WriteChanges(next, Hi(v))) Touch();
@@ -201,6 +203,9 @@ void Machine::OutW(uint16_t port, uint16_t v, const void* from) {
 }
 
 void Machine::OutAnywhere(uint16_t port, uint8_t v, const void* from) {
+  // Reached from pc::Out through Machine::Out by jumps (tail calls), this returns into the
+  // program; a build that makes them calls returns into those, which have no name to give.
+  if (recorder_ && from == nullptr) from = __builtin_return_address(0);
   Device* const device = ports_[port];
   activity_->PortWrite(port);
   if (!device || device->WriteChanges(port, v)) Touch();
@@ -219,6 +224,7 @@ void Machine::OutAnywhere(uint16_t port, uint8_t v, const void* from) {
 }
 
 void Machine::OutWAnywhere(uint16_t port, uint16_t v, const void* from) {
+  if (recorder_ && from == nullptr) from = __builtin_return_address(0);  // as in OutAnywhere
   const auto next = static_cast<uint16_t>(port + 1);
   Device* const low = ports_[port];
   Device* const high = ports_[next];
@@ -544,8 +550,10 @@ uint16_t InW(uint16_t port) {
   const uint8_t lo = In(port);
   return Word(In(static_cast<uint16_t>(port + 1)), lo);
 }
-void Out(uint16_t port, uint8_t value) { Machine::Current().Out(port, value, __builtin_return_address(0)); }
-void OutW(uint16_t port, uint16_t value) { Machine::Current().OutW(port, value, __builtin_return_address(0)); }
+// The card's registers are written by the thousand per frame: the program's address is not
+// passed but found where a recorded write ends up (OutAnywhere).
+void Out(uint16_t port, uint8_t value) { Machine::Current().Out(port, value); }
+void OutW(uint16_t port, uint16_t value) { Machine::Current().OutW(port, value); }
 
 static uint32_t LinearOf(uint16_t segment, uint16_t offset) {
   return ((uint32_t{segment} << 4) + offset) & 0xFFFFF;

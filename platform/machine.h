@@ -249,6 +249,9 @@ class Machine final : private Bus {
 
   std::vector<Device*> devices_;
   std::vector<Device*> ports_ = std::vector<Device*>(0x10000);  // by port number; null: unclaimed
+  // The ports the card's writes take the short way from: ports_, or none while events are
+  // recorded (so that recording costs the short way no test of its own).
+  Device* const* short_ports_ = ports_.data();
   std::array<Device*, 256> interrupts_{};
   std::array<bool, 5> card_takes_{};
   std::vector<std::pair<FarPtr, Device*>> far_entries_;

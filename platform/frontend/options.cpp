@@ -162,8 +162,15 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     } else if (arg == "--shot" || arg == "--inspect") {
       if (!need_value()) return false;
       const size_t eq = value.find('=');
-      int64_t ns;
-      if (eq == std::string::npos || eq + 1 >= value.size() || !ParseSeconds(value.substr(0, eq), &ns))
+      int64_t ns = 0;
+      // An inspection may also be due at an event (platform/frontend/breakpoints.h).
+      Breakpoint at_event;
+      const bool timed = eq != std::string::npos && ParseSeconds(value.substr(0, eq), &ns);
+      const bool evented = !timed && arg == "--inspect" && eq != std::string::npos &&
+                           ParseBreakpoint(value.substr(0, eq), &at_event);
+      if (eq != std::string::npos && eq + 1 < value.size() && !timed && !evented && arg == "--inspect")
+        return bad_value((std::string("WHEN=FILE.json or WHEN=FILE.png, WHEN one of ") + kBreakpointForms).c_str());
+      if (eq == std::string::npos || eq + 1 >= value.size() || !(timed || evented))
         return bad_value(arg == "--shot" ? "SECONDS=FILE.png" : "SECONDS=FILE.json or SECONDS=FILE.png");
       const std::string path = value.substr(eq + 1);
       // The file's name says which of the two an inspection writes; a device or FIFO gets JSON.
@@ -172,7 +179,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       };
       if (arg == "--inspect" && !ends_with(".json") && !ends_with(".png") && !IsStreamPath(path))
         return bad_value("SECONDS=FILE.json or SECONDS=FILE.png");
-      (arg == "--shot" ? o->shots : o->inspects).push_back({ns, path});
+      if (evented) {
+        at_event.path = path;
+        o->breaks.push_back(at_event);
+      } else {
+        (arg == "--shot" ? o->shots : o->inspects).push_back({ns, path});
+      }
     } else if (arg == "--clock") {
       if (!need_value()) return false;
       int64_t ns;
@@ -212,7 +224,12 @@ std::string OptionsText() {
          "  --shot SECONDS=FILE    write the picture shown at that time as PNG (repeatable)\n"
          "  --inspect SECONDS=FILE the inspector's snapshot of the machine at that time: FILE.json,\n"
          "                         or FILE.png the picture beside the inspector panel\n"
-         "                         (repeatable)\n"
+         "                         (repeatable); instead of SECONDS an event, the first of its\n"
+         "                         kind: port:HEX (a write to that port), port:HEX.HEX (to a\n"
+         "                         register of the index/data pair at that port), palette:N\n"
+         "                         (entry N complete), bank, display-start, frame:N (its\n"
+         "                         retrace), each optionally @SECONDS (at or after that time):\n"
+         "                         the snapshot as the event left it, the page half drawn\n"
          "  --trace SECONDS=FILE   the events of the frame that ends at the first retrace after\n"
          "                         that time (port accesses with their meaning, runs of video\n"
          "                         memory writes, interrupts, waits, input; each with its time,\n"

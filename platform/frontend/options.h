@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/frontend/breakpoints.h"
+
 namespace pc::frontend {
 
 struct Shot {
@@ -19,6 +21,7 @@ struct Options {
   std::optional<int64_t> until_ns;
   std::vector<Shot> shots;
   std::vector<Shot> inspects;  // the inspector's snapshot as JSON, or with a .png name its picture
+  std::vector<Breakpoint> breaks;  // --inspect at an event
   std::vector<Shot> traces;    // a frame's events as JSON, or with a .txt name one a line
   std::string capture_dir;
   std::string record_path;

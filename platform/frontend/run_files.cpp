@@ -109,6 +109,7 @@ bool CheckRunFiles(const Options& o, const std::vector<RunInput>& inputs, std::s
   for (const Shot& shot : o.shots) files.push_back({"--shot", shot.path, false});
   for (const Shot& inspect : o.inspects) files.push_back({"--inspect", inspect.path, false});
   for (const Shot& trace : o.traces) files.push_back({"--trace", trace.path, false});
+  for (const Breakpoint& b : o.breaks) files.push_back({"--inspect", b.path, false});
   std::vector<FileKey> keys;
   const FileKey capture = o.capture_dir.empty() ? FileKey{} : KeyOf(o.capture_dir);
   for (size_t i = 0; i < files.size(); ++i) {

@@ -45,6 +45,8 @@ bool Session::Open(std::string* error) {
     if (!CheckOutputPath(inspect.path, error)) return false;
   for (const Shot& trace : options_.traces)
     if (!CheckOutputPath(trace.path, error)) return false;
+  for (const Breakpoint& b : options_.breaks)
+    if (!CheckOutputPath(b.path, error)) return false;
   // The order of the lists is the order in which the sinks take each frame and finish.
   if (!options_.shots.empty()) frame_sinks_.push_back(std::make_unique<ShotSink>(options_.shots));
   if (!options_.inspects.empty()) {
@@ -52,8 +54,8 @@ bool Session::Open(std::string* error) {
     inspect_ = inspect.get();
     frame_sinks_.push_back(std::move(inspect));
   }
-  if (!options_.traces.empty()) {
-    auto trace = std::make_unique<TraceSink>(options_.traces);
+  if (!options_.traces.empty() || !options_.breaks.empty()) {
+    auto trace = std::make_unique<TraceSink>(options_.traces, options_.breaks);
     trace_ = trace.get();
     frame_sinks_.push_back(std::move(trace));
   }

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "platform/frontend/inspect_sink.h"
+#include "platform/inspect/snapshot.h"
 #include "platform/machine.h"
 
 namespace pc::frontend {
 
-TraceSink::TraceSink(std::vector<Shot> traces) : pending_(std::move(traces)) {
+TraceSink::TraceSink(std::vector<Shot> traces, std::vector<Breakpoint> breaks)
+    : pending_(std::move(traces)), breaks_(std::move(breaks)) {
   std::stable_sort(pending_.begin(), pending_.end(),
                    [](const Shot& a, const Shot& b) { return a.time_ns < b.time_ns; });
 }
@@ -21,9 +23,35 @@ void TraceSink::Attach(Machine* machine, int64_t start_ns) {
   StopRecording();
   machine_ = machine;
   start_ns_ = start_ns;
-  if (machine_ == nullptr || pending_.empty()) return;
+  if (machine_ == nullptr || (pending_.empty() && breaks_.empty())) return;
   recorder_ = std::make_unique<EventRecorder>(machine_->vga);
+  if (!breaks_.empty()) recorder_->watch = [this](const Event& e) { Watch(e); };
   machine_->Record(recorder_.get());
+}
+
+void TraceSink::StopWhenDone() {
+  if (pending_.empty() && breaks_.empty()) StopRecording();  // the accesses' own ways again
+}
+
+void TraceSink::Inspect(const std::string& path, const Frame* shown) {
+  Frame picture;
+  if (shown) {
+    picture = *shown;
+  } else {
+    machine_->vga.Scanout(machine_->memory, &picture);
+  }
+  std::string error;
+  if (!WriteInspection(path, inspect::Take(*machine_), machine_->vga.vram(), picture, &error))
+    errors_.push_back(error);
+}
+
+void TraceSink::Watch(const Event& e) {
+  const int64_t now = start_ns_ + machine_->now_ns();
+  std::erase_if(breaks_, [&](const Breakpoint& b) {
+    if (now < b.after_ns || !Matches(b, e, machine_->vga)) return false;
+    Inspect(b.path, nullptr);
+    return true;
+  });
 }
 
 void TraceSink::Write(const Shot& trace, const FrameEvents& frame, SinkErrors* errors) {
@@ -32,12 +60,21 @@ void TraceSink::Write(const Shot& trace, const FrameEvents& frame, SinkErrors* e
   if (!WriteTextFile(trace.path, text ? EventsText(frame) : EventsJson(frame), &error)) errors->push_back(error);
 }
 
-void TraceSink::Present(const Frame&, int64_t t_ns, SinkErrors* errors) {
+void TraceSink::Present(const Frame& frame, int64_t t_ns, SinkErrors* errors) {
+  errors->insert(errors->end(), errors_.begin(), errors_.end());
+  errors_.clear();
   while (!pending_.empty() && pending_.front().time_ns < t_ns) {
     Write(pending_.front(), recorder_->last(), errors);
     pending_.erase(pending_.begin());
   }
-  if (pending_.empty()) StopRecording();  // nothing more to record: the accesses' own ways again
+  std::erase_if(breaks_, [&](const Breakpoint& b) {
+    if (b.kind != Breakpoint::Kind::kFrame || recorder_->last().frame != b.frame || t_ns < b.after_ns) return false;
+    Inspect(b.path, &frame);
+    return true;
+  });
+  errors->insert(errors->end(), errors_.begin(), errors_.end());
+  errors_.clear();
+  StopWhenDone();
 }
 
 void TraceSink::Finish(const Frame&, int64_t end_ns, SinkErrors* errors) {
@@ -52,6 +89,10 @@ void TraceSink::Finish(const Frame&, int64_t end_ns, SinkErrors* errors) {
     }
   }
   pending_.clear();
+  errors->insert(errors->end(), errors_.begin(), errors_.end());
+  errors_.clear();
+  for (const Breakpoint& b : breaks_) errors->push_back("inspection at an event not taken: it did not happen before the run ended (" + b.path + ")");
+  breaks_.clear();
   StopRecording();
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,68 @@ TEST(Events, ABadTraceIsRefusedWithOneLine) {
   const auto run = testing_support::RunProgram("starburst", {"--headless", "--until", "1", "--trace", "0.5=t.png"});
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_NE(run.err.find("--trace"), std::string::npos) << run.err;
+}
+
+}  // namespace
+
+namespace {
+
+// The snapshot's "time" in a file --inspect wrote.
+double SnapshotTime(const std::string& json) {
+  const size_t at = json.find("\"time\": ");
+  return at == std::string::npos ? -1 : std::stod(json.substr(at + 8));
+}
+
+// Mode 13h's retraces begin at line 412 of 449, 800 dots a line at 25.175 MHz.
+double RetraceTime(int n) { return (412 + 449.0 * (n - 1)) * 800 / 25.175e6; }
+
+struct BreakCase {
+  const char* when;
+  double time;        // of the snapshot, s
+  const char* holds;  // a part of its JSON
+};
+
+class Breakpoints : public testing::TestWithParam<BreakCase> {};
+
+// starburst sets its palette first (entry by entry from 1), then flips its page right after
+// every retrace: the bank of the hidden page, its dots, the display start.
+TEST_P(Breakpoints, TheSnapshotIsTakenAtTheFirstSuchEvent) {
+  const std::string dir = testing_support::TempDir("events_break");
+  const std::string path = dir + "/b.json";
+  const auto run = testing_support::RunProgram(
+      "starburst", {"--headless", "--until", "1", "--inspect", std::string(GetParam().when) + "=" + path});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string json = testing_support::ReadFile(path);
+  EXPECT_NEAR(SnapshotTime(json), GetParam().time, 2e-6) << json.substr(0, 200);
+  EXPECT_NE(json.find(GetParam().holds), std::string::npos) << json.substr(0, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, Breakpoints,
+    testing::Values(BreakCase{"port:3C8", 0, "\"write_index\": 1,"},       // the first entry's index
+                    BreakCase{"palette:64", 0, "\"write_index\": 65,"},    // entry 64 complete
+                    BreakCase{"port:3D4.0C", RetraceTime(1), "\"write_index\": 191,"},
+                    BreakCase{"display-start@0.5", RetraceTime(36), "\"write_index\": 191,"},
+                    // the hidden page alternates: bank 1 in one frame, bank 0 in the next
+                    BreakCase{"bank@0.49", RetraceTime(35), "\"segment_select\": 1,"},
+                    BreakCase{"bank@0.5", RetraceTime(36), "\"segment_select\": 0,"},
+                    BreakCase{"frame:10", RetraceTime(10), "\"write_index\": 191,"}),
+    [](const testing::TestParamInfo<BreakCase>& info) {
+      std::string name;
+      for (const char* c = info.param.when; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return name;
+    });
+
+TEST(Events, ABreakpointOfAnotherFormIsRefusedAndOneThatNeverHappensFails) {
+  const auto bad = testing_support::RunProgram("starburst", {"--headless", "--until", "1", "--inspect", "port:XY=b.json"});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_NE(bad.err.find("WHEN=FILE.json"), std::string::npos) << bad.err;
+  EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+  const std::string dir = testing_support::TempDir("events_never");
+  const auto never = testing_support::RunProgram(
+      "starburst", {"--headless", "--until", "1", "--inspect", "palette:64@0.5=" + dir + "/n.json"});
+  EXPECT_EQ(never.exit_code, 1);
+  EXPECT_NE(never.err.find("not taken"), std::string::npos) << never.err;
 }
 
 }  // namespace
