@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/frontend/temp_file.h"
+#include "platform/frontend/video_recorder.h"
 
 namespace pc::frontend {
 
@@ -63,6 +64,19 @@ bool ParseTimeOfDay(const std::string& text, int64_t* ns) {
 }
 
 namespace {
+// Names of moving-picture and sound formats that --record does not write: such a name would
+// get a GIF under it. Other names (a FIFO, /dev/null, "out") record a GIF as they always have.
+bool NamesAnotherFormat(const std::string& path) {
+  static constexpr std::string_view kOthers[] = {"3gp", "apng", "avi", "flac", "flv", "m4a", "m4v", "mkv",
+                                                 "mov", "mp3", "mpeg", "mpg", "ogg", "ogv", "opus", "ts",
+                                                 "wav", "webp", "wmv"};
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return std::find(std::begin(kOthers), std::end(kOthers), extension) != std::end(kOthers);
+}
+
 bool ParseInt(const std::string& text, int lo, int hi, int* out) {
   int64_t v = 0;
   if (!ParseDigits(text, hi, &v) || v < lo) return false;
@@ -141,7 +155,22 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
                text != std::end(kTexts)) {
       if (!need_value()) return false;
       if (value.empty()) return bad_value("a path");
+      if (text->field == &Options::record_path && NamesAnotherFormat(value))
+        return bad_value("FILE.gif, FILE.mp4 or FILE.webm");
+      if (text->field == &Options::record_path && VideoFormatOf(value) != VideoFormat::kNone &&
+          !VideoRecordingBuilt()) {
+        *error = std::string(kNoVideoRecording) + ": --record " + value;
+        return false;
+      }
       o->*text->field = value;
+    } else if (arg == "--window-record") {
+      if (!need_value()) return false;
+      if (value != "gif" && value != "mp4" && value != "webm") return bad_value("gif, mp4 or webm");
+      if (value != "gif" && !VideoRecordingBuilt()) {
+        *error = std::string(kNoVideoRecording) + ": --window-record " + value;
+        return false;
+      }
+      o->window_record = value;
     } else if (arg == "--until") {
       if (!need_value()) return false;
       int64_t ns;
@@ -239,7 +268,11 @@ std::string OptionsText() {
          "                         (repeatable)\n"
          "  --capture DIR          write every presented frame as DIR/000001.png, ... (a new or\n"
          "                         empty DIR: one that holds frames is refused)\n"
-         "  --record FILE.gif      record the presented frames as an animated GIF\n"
+         "  --record FILE.gif      record the presented frames as an animated GIF; FILE.mp4\n"
+         "                         (H.264, AAC) or FILE.webm (VP9, Opus) records a video with\n"
+         "                         the sound\n"
+         "  --window-record FORMAT what Ctrl+F6 records in the window: gif (default), mp4 or\n"
+         "                         webm\n"
          "  --audio FILE.wav       write the speaker's sound\n"
          "  --clock HH:MM:SS       time of day at start (headless default 12:00:00)\n"
          "  --no-mouse             no mouse driver installed\n"
@@ -263,8 +296,9 @@ std::string OptionsText() {
          "\n"
          "In the window: F1 or Alt+H shows the keys over the picture (again or Esc closes it);\n"
          "Alt+Enter or Alt+F fullscreen; PrintScreen, Ctrl+F5 or Alt+S writes a screenshot PNG,\n"
-         "Ctrl+F6 or Alt+R starts and stops a GIF recording (both named after the program, into\n"
-         "the pictures folder, XDG_PICTURES_DIR, where one is set, else the working directory);\n"
+         "Ctrl+F6 or Alt+R starts and stops a recording, a GIF or the --window-record video (both\n"
+         "named after the program, into the pictures folder, XDG_PICTURES_DIR, where one is set,\n"
+         "else the working directory);\n"
          "Pause or Alt+P freezes the emulated PC until pressed again; Ctrl+F10 or Alt+M releases\n"
          "a captured mouse (click to capture it again).\n"
          "F12 or Alt+I shows the inspector beside the picture (palette, video memory pages,\n"

@@ -24,7 +24,8 @@ struct Options {
   std::vector<Breakpoint> breaks;  // --inspect at an event
   std::vector<Shot> traces;    // a frame's events as JSON, or with a .txt name one a line
   std::string capture_dir;
-  std::string record_path;
+  std::string record_path;    // a GIF, or by its extension an .mp4 or .webm video
+  std::string window_record = "gif";  // what the window's key records: gif, mp4 or webm
   std::string audio_path;
   std::optional<int64_t> time_of_day_ns;
   bool mouse = true;

@@ -60,14 +60,20 @@ bool Session::Open(std::string* error) {
     frame_sinks_.push_back(std::move(trace));
   }
   if (!options_.capture_dir.empty()) frame_sinks_.push_back(std::make_unique<CaptureSink>(options_.capture_dir));
-  if (!options_.record_path.empty()) {
+  if (!options_.record_path.empty() && VideoFormatOf(options_.record_path) != VideoFormat::kNone) {
+    auto video = std::make_unique<VideoSink>();
+    if (!video->Open(options_.record_path, Speaker::kDefaultSampleRate, error)) return false;
+    sound_sinks_.push_back(std::make_unique<VideoSoundSink>(video->video()));
+    frame_sinks_.push_back(std::move(video));
+  } else if (!options_.record_path.empty()) {
     auto gif = std::make_unique<GifSink>();
     if (!gif->Open(options_.record_path, error)) return false;
     frame_sinks_.push_back(std::move(gif));
   }
   if (window_) {
-    auto window_gif = std::make_unique<WindowGifSink>();
+    auto window_gif = std::make_unique<WindowRecordingSink>();
     window_gif_ = window_gif.get();
+    sound_sinks_.push_back(std::make_unique<VideoSoundSink>(window_gif->video()));
     frame_sinks_.push_back(std::move(window_gif));
     frame_sinks_.push_back(std::make_unique<WindowSink>(*window_));
     auto inspector = std::make_unique<InspectorPanel>(*window_);
@@ -336,20 +342,22 @@ void Session::Screenshot() {
 void Session::ToggleRecording() {
   if (!machine_ || !window_gif_) return;
   std::string error;
+  RenderSound(*machine_);  // a video's sound starts and ends where its pictures do
+  const std::string kind = options_.window_record == "gif" ? "GIF" : "video";
   if (window_gif_->recording()) {
     if (window_gif_->Stop(machine_->Screen(), RunNs(*machine_), &error)) {
-      Note("GIF saved to " + Shown(window_gif_path_), "recording written to " + window_gif_path_);
+      Note(kind + " saved to " + Shown(window_gif_path_), "recording written to " + window_gif_path_);
     } else {
-      Note("no GIF: " + error, error, true);
+      Note("no " + kind + ": " + error, error, true);
     }
     return;
   }
-  window_gif_path_ = OutputName("gif");
+  window_gif_path_ = OutputName(options_.window_record.c_str());
   if (!window_gif_->Start(window_gif_path_, machine_->Screen(), RunNs(*machine_), &error)) {
-    Note("no GIF: " + error, error, true);
+    Note("no " + kind + ": " + error, error, true);
     return;
   }
-  Note("GIF into " + Shown(window_gif_path_),
+  Note(kind + " into " + Shown(window_gif_path_),
        "recording to " + window_gif_path_ + "; " + WindowKeysOf(WindowAction::kRecording) + " stops");
 }
 

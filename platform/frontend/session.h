@@ -1,6 +1,7 @@
 // One run of a program as the front end sees it: it plays the script and the window's input,
 // ends the run, and hands each presented frame and each stretch of sound to the sinks
-// (sinks.h: window, shots, capture, GIF, window GIF; audio device, WAV).
+// (sinks.h: window, shots, capture, GIF or video, the window's recording; audio device, WAV,
+// the videos' sound).
 #pragma once
 
 #include <csignal>
@@ -105,7 +106,7 @@ class Session : public Host, private InputSink {
 
   std::vector<std::unique_ptr<FrameSink>> frame_sinks_;
   std::vector<std::unique_ptr<SoundSink>> sound_sinks_;
-  WindowGifSink* window_gif_ = nullptr;  // one of frame_sinks_, with a window
+  WindowRecordingSink* window_gif_ = nullptr;  // one of frame_sinks_, with a window
   InspectSink* inspect_ = nullptr;       // one of frame_sinks_, with --inspect
   TraceSink* trace_ = nullptr;           // one of frame_sinks_, with --trace
   InspectorPanel* inspector_ = nullptr;  // one of frame_sinks_, with a window

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/frontend/png_writer.h"
+#include "platform/speaker.h"
 
 namespace pc::frontend {
 namespace {
@@ -60,7 +61,19 @@ void GifSink::Finish(const Frame& last, int64_t end_ns, SinkErrors* errors) {
   if (!gif_.Finish(end_ns, &error)) errors->push_back(error);
 }
 
-bool WindowGifSink::Start(const std::string& path, const Frame& frame, int64_t now_ns, std::string* error) {
+void VideoSink::Finish(const Frame& last, int64_t end_ns, SinkErrors* errors) {
+  video_.Add(last, end_ns);
+  std::string error;
+  if (!video_.Finish(end_ns, &error)) errors->push_back(error);
+}
+
+bool WindowRecordingSink::Start(const std::string& path, const Frame& frame, int64_t now_ns, std::string* error) {
+  if (VideoFormatOf(path) != VideoFormat::kNone) {
+    if (!video_.Open(path, Speaker::kDefaultSampleRate, now_ns, error)) return false;
+    video_.Add(frame, now_ns);
+    started_ns_ = now_ns;
+    return true;
+  }
   gif_ = std::make_unique<GifRecorder>();
   if (!gif_->Open(path, error)) {
     gif_.reset();
@@ -71,16 +84,27 @@ bool WindowGifSink::Start(const std::string& path, const Frame& frame, int64_t n
   return true;
 }
 
-bool WindowGifSink::Stop(const Frame& frame, int64_t end_ns, std::string* error) {
+bool WindowRecordingSink::Stop(const Frame& frame, int64_t end_ns, std::string* error) {
+  if (video_.recording()) {
+    video_.Add(frame, end_ns);
+    return video_.Finish(end_ns, error);
+  }
   gif_->Add(frame, end_ns);
   const bool ok = gif_->Finish(end_ns, error);
   gif_.reset();
   return ok;
 }
 
-void WindowGifSink::Present(const Frame& frame, int64_t t_ns, SinkErrors*) { gif_->Add(frame, t_ns); }
+void WindowRecordingSink::Present(const Frame& frame, int64_t t_ns, SinkErrors*) {
+  if (video_.recording()) {
+    video_.Add(frame, t_ns);
+  } else {
+    gif_->Add(frame, t_ns);
+  }
+}
 
-void WindowGifSink::Abort() {
+void WindowRecordingSink::Abort() {
+  video_.Abort();
   if (gif_) gif_->Abort();
   gif_.reset();
 }

@@ -1,6 +1,7 @@
 // Where a run's output goes. Session hands every presented frame to each frame sink (window,
-// shots, capture, GIF, window GIF) and every stretch of sound to each sound sink (audio device,
-// WAV); a new output is a class here and one line in Session::Open.
+// shots, capture, GIF or video, the window's recording) and every stretch of sound to each sound
+// sink (audio device, WAV, the videos); a new output is a class here and one line in
+// Session::Open.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include "platform/frame.h"
 #include "platform/frontend/gif_recorder.h"
 #include "platform/frontend/options.h"
+#include "platform/frontend/video_recorder.h"
 #include "platform/frontend/wav_writer.h"
 #include "platform/frontend/window.h"
 
@@ -86,11 +88,38 @@ class GifSink final : public FrameSink {
   GifRecorder gif_;
 };
 
-// The recording the window's key starts and stops; takes frames only while one runs.
-class WindowGifSink final : public FrameSink {
+// --record FILE.mp4 or FILE.webm: the pictures here, the sound through a VideoSoundSink.
+class VideoSink final : public FrameSink {
  public:
-  bool recording() const { return gif_ != nullptr; }
+  bool Open(const std::string& path, int sample_rate, std::string* error) {
+    return video_.Open(path, sample_rate, 0, error);
+  }
+  VideoRecorder& video() { return video_; }
+  void Present(const Frame& frame, int64_t t_ns, SinkErrors* errors) override { video_.Add(frame, t_ns); }
+  void Finish(const Frame& last, int64_t end_ns, SinkErrors* errors) override;
+  void Abort() override { video_.Abort(); }
+
+ private:
+  VideoRecorder video_;
+};
+
+// A video's sound, while it records; the video's sink finishes the file.
+class VideoSoundSink final : public SoundSink {
+ public:
+  explicit VideoSoundSink(VideoRecorder& video) : video_(video) {}
+  void Write(const int16_t* samples, size_t count) override { video_.AddSound(samples, count); }
+
+ private:
+  VideoRecorder& video_;
+};
+
+// The recording the window's key starts and stops (a GIF, or by the name's extension a video,
+// whose sound comes through a VideoSoundSink); takes frames only while one runs.
+class WindowRecordingSink final : public FrameSink {
+ public:
+  bool recording() const { return gif_ != nullptr || video_.recording(); }
   int64_t started_ns() const { return started_ns_; }
+  VideoRecorder& video() { return video_; }
   // Starts recording into `path` with `frame` on screen at now_ns.
   bool Start(const std::string& path, const Frame& frame, int64_t now_ns, std::string* error);
   // Ends the recording with `frame` on screen until end_ns.
@@ -102,6 +131,7 @@ class WindowGifSink final : public FrameSink {
 
  private:
   std::unique_ptr<GifRecorder> gif_;
+  VideoRecorder video_;
   int64_t started_ns_ = 0;
 };
 

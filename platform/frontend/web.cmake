@@ -4,7 +4,8 @@
 add_library(encoders STATIC
   ${CMAKE_CURRENT_LIST_DIR}/web_no_images.cpp
   ${CMAKE_CURRENT_LIST_DIR}/temp_file.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/wav_writer.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/wav_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_loader.cpp)  # without the module: says there are no videos
 target_link_libraries(encoders PUBLIC machine)
 add_library(web_frontend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/web_window.cpp

@@ -37,7 +37,7 @@ class InputSink {
   virtual void Quit() = 0;                              // window closed
   // PrintScreen or Ctrl+F5: a screenshot.
   virtual void Screenshot() = 0;
-  // Ctrl+F6: starts or stops a GIF recording of the window's picture.
+  // Ctrl+F6: starts or stops a recording of the window's picture (a GIF, or --window-record's video).
   virtual void ToggleRecording() = 0;
   // Pause: freezes the emulated clock, or lets it go on.
   virtual void TogglePause() = 0;

@@ -48,7 +48,7 @@ constexpr struct {
     {WindowAction::kHelp, "this help; again or Esc closes it"},
     {WindowAction::kFullscreen, "fullscreen on and off"},
     {WindowAction::kScreenshot, "write a screenshot PNG"},
-    {WindowAction::kRecording, "start or stop a GIF recording"},
+    {WindowAction::kRecording, "start/stop a GIF, or --window-record video"},
     {WindowAction::kPause, "freeze the PC, and go on"},
     {WindowAction::kReleaseMouse, "release the mouse (a click takes it again)"},
     {WindowAction::kInspector, "the inspector beside the picture"},
