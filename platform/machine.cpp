@@ -288,17 +288,45 @@ uint8_t Machine::ExchangeWindowB(uint16_t offset, uint8_t v, const void* from) {
   return vga.video_memory().Exchange(offset, v);
 }
 
+void Machine::CountRun(const AccessRun& run, uint32_t n) {
+  uint32_t bytes = n;
+  switch (run.kind) {
+    case AccessRun::Kind::kLatched: {
+      uint32_t masks = 0;
+#pragma GCC unroll 4  // a drawing call's bytes, each a test of its own otherwise
+      for (const LatchedWrite& w : run.as<LatchedWrite>().first(n)) masks += w.set_bit_mask;
+      activity_->PortWrite(Vga::kBitMaskPort, masks);
+      break;
+    }
+    case AccessRun::Kind::kMapMask:
+    case AccessRun::Kind::kPlaces:  // a word write each: index and data
+      activity_->PortWrite(Vga::kMapMaskPort, n);
+      activity_->PortWrite(Vga::kMapMaskPort + 1, n);
+      break;
+    case AccessRun::Kind::kBankedAdd: activity_->PortWrite(Vga::kSegmentSelectPort, 2 * n); break;
+    case AccessRun::Kind::kWords: bytes = 2 * n; break;
+  }
+  vga.video_memory().window()->Written(bytes);
+  Touch();
+  if (recorder_) RecordRun(run, n);
+}
+
 void Machine::WriteRun(const AccessRun& run, const void* from) {
   run_from_ = from;
   // A trace lists the port writes one by one: then the whole run goes access by access.
-  const bool card = port_trace == nullptr && CardTakes(run.kind);
-  const uint32_t taken = card ? vga.WriteRun(run) : 0;
-  if (taken > 0) CountRun(run, taken);
-  if (taken == run.count) return;  // the common case: all at once
-  WriteRest(run.From(taken), card);
+  if (port_trace == nullptr && CardTakes(run.kind)) [[likely]] {
+    const uint32_t taken = vga.WriteRun(run);
+    if (taken == run.count) [[likely]] {  // the common case: all at once
+      if (taken > 0) CountRun(run, taken);
+      return;
+    }
+    return WriteRest(run.From(taken), true, taken > 0 ? &run : nullptr);
+  }
+  WriteRest(run, false, nullptr);
 }
 
-void Machine::WriteRest(AccessRun rest, bool card) {
+void Machine::WriteRest(AccessRun rest, bool card, const AccessRun* taken_of) {
+  if (taken_of != nullptr) CountRun(*taken_of, taken_of->count - rest.count);
   while (rest.count > 0) {
     WriteFirst(rest);
     rest = rest.From(1);
@@ -353,28 +381,6 @@ void Machine::WriteFirst(const AccessRun& run) {
       PokeWindowB(run.offset, Lo(run.word), run_from_);  // the high byte wraps round the window
       return PokeWindowB(0, Hi(run.word), run_from_);
   }
-}
-
-void Machine::CountRun(const AccessRun& run, uint32_t n) {
-  uint32_t bytes = n;
-  switch (run.kind) {
-    case AccessRun::Kind::kLatched: {
-      uint32_t masks = 0;
-      for (const LatchedWrite& w : run.as<LatchedWrite>().first(n)) masks += w.set_bit_mask;
-      activity_->PortWrite(Vga::kBitMaskPort, masks);
-      break;
-    }
-    case AccessRun::Kind::kMapMask:
-    case AccessRun::Kind::kPlaces:  // a word write each: index and data
-      activity_->PortWrite(Vga::kMapMaskPort, n);
-      activity_->PortWrite(Vga::kMapMaskPort + 1, n);
-      break;
-    case AccessRun::Kind::kBankedAdd: activity_->PortWrite(Vga::kSegmentSelectPort, 2 * n); break;
-    case AccessRun::Kind::kWords: bytes = 2 * n; break;
-  }
-  vga.video_memory().window()->Written(bytes);
-  Touch();
-  if (recorder_) RecordRun(run, n);
 }
 
 void Machine::PokeWindowW(uint16_t offset, uint16_t v, const void* from) {

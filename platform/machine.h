@@ -211,14 +211,15 @@ class Machine final : private Bus {
   void FindWhatTheCardTakes();
   // What the card did not take of a run: its first access as a single one, then the card's
   // turn again (where `card`) for what follows, and so on.
-  [[gnu::noinline]] void WriteRest(AccessRun rest, bool card);
+  // `taken_of`: the run whose accesses before `rest` the card took, still to be counted.
+  [[gnu::noinline]] void WriteRest(AccessRun rest, bool card, const AccessRun* taken_of);
   void WriteFirst(const AccessRun& run);
   // The first n accesses of `run`, carried out by the card at once, counted as those accesses
   // are one by one: their port writes into the frame's activity, their bytes into the window's
   // count (from which the card sees that the picture changed), and the spin they end. Every run
   // the card takes passes here, whole and in order, its accesses each of the run's kind: the
   // place to watch them (the single accesses are counted in Out, OutW and the window).
-  void CountRun(const AccessRun& run, uint32_t n);
+  [[gnu::always_inline]] inline void CountRun(const AccessRun& run, uint32_t n);
   // Port writes that are not the card's alone, or while a trace is kept or events recorded.
   [[gnu::noinline]] void OutAnywhere(uint16_t port, uint8_t v, const void* from);
   [[gnu::noinline]] void OutWAnywhere(uint16_t port, uint16_t v, const void* from);

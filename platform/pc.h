@@ -154,25 +154,25 @@ struct AccessRun {
   uint32_t count = 0;             // accesses in the run (words for kWords)
   const void* items = nullptr;    // count items of the kind's type
 
-  static AccessRun Latched(std::span<const LatchedWrite> writes, uint8_t colour) {
+  static constexpr AccessRun Latched(std::span<const LatchedWrite> writes, uint8_t colour) {
     return {Kind::kLatched, colour, 0, 0, static_cast<uint32_t>(writes.size()), writes.data()};
   }
-  static AccessRun MapMask(std::span<const PlaneWrite> pixels, uint8_t colour) {
+  static constexpr AccessRun MapMask(std::span<const PlaneWrite> pixels, uint8_t colour) {
     return {Kind::kMapMask, colour, 0, 0, static_cast<uint32_t>(pixels.size()), pixels.data()};
   }
-  static AccessRun Places(std::span<const uint32_t> places, uint8_t colour) {
+  static constexpr AccessRun Places(std::span<const uint32_t> places, uint8_t colour) {
     return {Kind::kPlaces, colour, 0, 0, static_cast<uint32_t>(places.size()), places.data()};
   }
-  static AccessRun BankedAdds(std::span<const BankedAdd> pixels, uint8_t select_after) {
+  static constexpr AccessRun BankedAdds(std::span<const BankedAdd> pixels, uint8_t select_after) {
     return {Kind::kBankedAdd, select_after, 0, 0, static_cast<uint32_t>(pixels.size()), pixels.data()};
   }
   // A block of words (a page clear).
-  static AccessRun Words(uint16_t offset, uint16_t word, uint32_t count) {
+  static constexpr AccessRun Words(uint16_t offset, uint16_t word, uint32_t count) {
     return {Kind::kWords, 0, offset, word, count, nullptr};
   }
   // The items of a run of kind T's kind.
   template <class T>
-  std::span<const T> as() const {
+  constexpr std::span<const T> as() const {
     return {static_cast<const T*>(items), count};
   }
   // The run from its n-th access on.

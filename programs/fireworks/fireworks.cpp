@@ -169,7 +169,8 @@ void SetUp() {
 void Frame() {
   const int page = vga::HiddenPage;
   vga::SetBank(static_cast<uint8_t>(page - 1));
-  pc::WriteRun(pc::AccessRun::Words(0, 0, 32000));  // window offsets 0 to 63999, a word at a time
+  static constexpr pc::AccessRun kPageClear = pc::AccessRun::Words(0, 0, 32000);  // window offsets 0 to 63999
+  pc::WriteRun(kPageClear);  // a word at a time
 
   for (int j = 1; j <= kParticles; ++j) {
     const Particle& p = Particles[j];
