@@ -1,7 +1,8 @@
-#include <array>
+#include <algorithm>
 
 #include "modules/keys/keys.h"
 #include "modules/vga/vga.h"
+#include "platform/settings.h"
 
 namespace vga {
 
@@ -20,8 +21,11 @@ constexpr uint16_t kWindow = 0xA000;
 Variant g_variant;
 }  // namespace
 
+FastPaths Fast;
+
 void StartUp(Variant variant) {
   g_variant = variant;
+  Fast = pc::FastPathsUnlessPlain(kFastPaths);
   keys::GetVector(0x1F, UpperFontPtr);
   pc::Registers r{};
   r.ax = 0x1130;
@@ -56,11 +60,7 @@ void SetPaletteEntry(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
   pc::Out(0x3C9, b);
 }
 
-namespace {
-// What SetBank writes to the segment select: both nibbles, so reads and writes see the same
-// bank; or the write bank alone (read bank 0).
 uint8_t BankSelect(uint8_t bank) { return g_variant.write_bank_only ? bank : static_cast<uint8_t>(bank * 17); }
-}  // namespace
 
 void SetBank(uint8_t bank) { pc::Out(0x3CD, BankSelect(bank)); }
 
@@ -76,21 +76,9 @@ uint8_t GetPixel(uint16_t x, uint16_t y) {
 }
 
 void AddLight(std::span<const PixelLight> pixels) {
-  // PutPixel's bank and offset and GetPixel's offset for each, a run at a time.
-  std::array<pc::BankedAdd, 512> run;  // left uninitialised: every entry used is written first
-  size_t n = 0;
-  const uint32_t width = ScreenWidth;
-  const uint32_t select_per_bank = BankSelect(1);  // BankSelect(b) is b times this, in 8 bits
-  for (const PixelLight& p : pixels) {
-    const uint32_t linear = uint32_t{p.y} * width + p.x;
-    run[n] = {static_cast<uint16_t>(uint32_t{p.y} * 320 + p.x), static_cast<uint16_t>(linear),
-              static_cast<uint8_t>((linear >> 16) * select_per_bank), p.light};
-    if (++n == run.size()) {
-      pc::WriteRun(pc::AccessRun::BankedAdds(run, BankSelect(0)));
-      n = 0;
-    }
-  }
-  pc::WriteRun(pc::AccessRun::BankedAdds(std::span(run).first(n), BankSelect(0)));
+  if (Fast.add_light) return Fast.add_light(pixels);  // a faster equivalent may stand in
+  for (const PixelLight& p : pixels)
+    PutPixel(p.x, p.y, static_cast<uint8_t>(std::min(GetPixel(p.x, p.y) + p.light, 255)));
 }
 
 void ClearBank() {

@@ -35,7 +35,7 @@ extern pc::FarPtr UpperFontPtr;
 extern pc::FarPtr RomFontPtr;
 extern pc::FarPtr ScreenBase;
 
-void StartUp(Variant variant = kBothBanksClearAll);
+void StartUp(Variant variant = kBothBanksClearAll);  // also installs kFastPaths, or none under --plain
 
 void SetVideoMode(uint8_t mode);
 void SetTextMode();
@@ -50,8 +50,20 @@ struct PixelLight {
   uint8_t light;
 };
 // Light added to pixels, held at 255: for each, PutPixel(x, y, min(GetPixel(x, y) + light, 255)).
-// The same accesses in the same order, in one trip to the card.
 void AddLight(std::span<const PixelLight> pixels);
+// What SetBank writes to the segment select for `bank`: both nibbles, so reads and writes see
+// the same bank; or the write bank alone (read bank 0), as StartUp's variant says.
+uint8_t BankSelect(uint8_t bank);
+
+// Faster equivalents of the procedures here (vga_fast.cpp): each leaves what its plain
+// procedure leaves, the card's bytes, registers and port writes in their order included. An
+// empty entry runs the plain procedure.
+struct FastPaths {
+  void (*add_light)(std::span<const PixelLight> pixels) = nullptr;
+};
+extern FastPaths Fast;              // what runs: StartUp's choice
+extern const FastPaths kFastPaths;  // vga_fast.cpp's
+
 void ClearBank();
 void ClearScreen();
 void SetScreenWidth(uint16_t width);

@@ -63,11 +63,11 @@ TEST_F(VgaCoreTest, PutPixelSelectsTheBankOfTheLinearAddress) {
   }
 }
 
-// AddLight in one trip leaves what a GetPixel and a PutPixel of the lit colour leave for each
-// pixel: memory, bytes counted, the bank writes (in order, where a trace is kept) and the
-// frame's count of them; at width 320 and wide, where rows cross banks, for both kinds of
-// bank select.
-TEST(VgaAddLight, LeavesWhatAGetPixelAndAPutPixelLeaveForEachPixel) {
+// AddLight's faster equivalent leaves what the plain one (a GetPixel and a PutPixel of the lit
+// colour for each pixel) leaves: memory, bytes counted, the bank writes (in order, where a trace
+// is kept) and the frame's count of them; at width 320 and wide, where rows cross banks, for
+// both kinds of bank select.
+TEST(VgaAddLight, TheFastOneLeavesWhatThePlainOneLeaves) {
   struct Case {
     const char* what;
     vga::Variant variant;
@@ -86,8 +86,9 @@ TEST(VgaAddLight, LeavesWhatAGetPixelAndAPutPixelLeaveForEachPixel) {
     pixels.push_back({static_cast<uint16_t>(i * 37 % 320), static_cast<uint16_t>(i * 11 % 200),
                       static_cast<uint8_t>(i % 7 == 0 ? 255 : i * 29 % 256)});
   }
+  ASSERT_NE(vga::kFastPaths.add_light, nullptr);
   for (const Case& c : cases) {
-    auto run = [&](bool at_once) {
+    auto run = [&](bool fast) {
       testing_support::MachineFixture pc_;
       pc::Machine& m = pc_.machine();
       keys::StartUp();
@@ -98,21 +99,18 @@ TEST(VgaAddLight, LeavesWhatAGetPixelAndAPutPixelLeaveForEachPixel) {
       for (uint32_t o = 0; o < vram.size(); ++o) vram[o] = static_cast<uint8_t>(o * 7 + o / 1021);
       std::vector<pc::PortWrite> none;
       std::vector<pc::PortWrite>& trace = c.trace ? pc_.TracePorts() : none;
-      if (at_once) {
-        vga::AddLight(pixels);
-      } else {
-        for (const vga::PixelLight& p : pixels)
-          vga::PutPixel(p.x, p.y, static_cast<uint8_t>(std::min(vga::GetPixel(p.x, p.y) + p.light, 255)));
-      }
+      vga::Fast = fast ? vga::kFastPaths : vga::FastPaths{};
+      vga::AddLight(pixels);
+      vga::Fast = vga::kFastPaths;
       m.port_trace = nullptr;
       const uint64_t bytes = m.vga.video_memory().bytes_written();
       const uint8_t select = m.vga.segment_select();
       m.Wait(m.vga.NextRetraceNs(m.now_ns()) - m.now_ns() + 1);  // the frame's activity, handed over
       return std::tuple(m.vga.vram(), bytes, select, m.frame_activity().port_writes[0x3CD], BankWrites(trace));
     };
-    const auto one_trip = run(true), pixel_by_pixel = run(false);
-    EXPECT_TRUE(one_trip == pixel_by_pixel) << c.what;
-    EXPECT_EQ(std::get<3>(one_trip), 2 * pixels.size()) << c.what;
+    const auto fast = run(true), plain = run(false);
+    EXPECT_TRUE(fast == plain) << c.what;
+    EXPECT_EQ(std::get<3>(plain), 2 * pixels.size()) << c.what;
   }
 }
 
