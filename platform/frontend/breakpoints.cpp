@@ -57,7 +57,8 @@ bool ParseBreakpoint(const std::string& when, Breakpoint* b) {
       return true;
     }
     b->kind = Kind::kRegister;
-    return port < 0xFFFF && Number(spec.substr(dot + 1), 16, 0xFF, &b->index);
+    b->port = static_cast<uint16_t>(port & ~1);  // the pair's index port, named by either port
+    return Number(spec.substr(dot + 1), 16, 0xFF, &b->index);
   }
   return false;
 }

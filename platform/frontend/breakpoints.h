@@ -2,7 +2,8 @@
 // snapshot at the moment of the first such event (the page as far as it is drawn then), and
 // the run goes on.
 //   port:3CD        a write to that port (hex; a word write counts for both its ports)
-//   port:3D4.0C     a write to register 0C (hex) of the index/data pair at 3D4/3D5
+//   port:3D4.0C     a write to register 0C (hex) of the index/data pair at 3D4/3D5 (either
+//                   port names the pair)
 //   palette:40      the write that completes palette entry 40 (decimal)
 //   bank            a write to the bank register (3CD)
 //   display-start   a write to the display start (CRTC 0C, 0D or 33)

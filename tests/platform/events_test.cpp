@@ -159,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BreakCase{"port:3C8", 0, "\"write_index\": 1,"},       // the first entry's index
                     BreakCase{"palette:64", 0, "\"write_index\": 65,"},    // entry 64 complete
                     BreakCase{"port:3D4.0C", RetraceTime(1), "\"write_index\": 191,"},
+                    BreakCase{"port:3D5.0D", RetraceTime(1), "\"write_index\": 191,"},  // the same pair
                     BreakCase{"display-start@0.5", RetraceTime(36), "\"write_index\": 191,"},
                     // the hidden page alternates: bank 1 in one frame, bank 0 in the next
                     BreakCase{"bank@0.49", RetraceTime(35), "\"segment_select\": 1,"},
