@@ -57,14 +57,15 @@ foreach(program ${web_programs})
     VERBATIM)
   add_custom_target(${program}_about DEPENDS ${about})
   add_dependencies(${program} ${program}_about)
-  # SHELL: keeps this --pre-js from being merged away with the one above.
-  target_link_options(${program} PRIVATE "SHELL:--pre-js ${about}")
+  # SHELL: keeps this --pre-js from being merged away with the one above; the quotes keep a
+  # path with a space in it whole.
+  target_link_options(${program} PRIVATE "SHELL:--pre-js \"${about}\"")
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${about})
   # The English of the programs' German lines, shown under them.
-  target_link_options(${program} PRIVATE "SHELL:--pre-js ${VGADEMOS_WEB_DIR}/english.js")
+  target_link_options(${program} PRIVATE "SHELL:--pre-js \"${VGADEMOS_WEB_DIR}/english.js\"")
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${VGADEMOS_WEB_DIR}/english.js)
   # The inspector beside the canvas.
-  target_link_options(${program} PRIVATE "SHELL:--pre-js ${VGADEMOS_WEB_DIR}/inspector.js")
+  target_link_options(${program} PRIVATE "SHELL:--pre-js \"${VGADEMOS_WEB_DIR}/inspector.js\"")
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${VGADEMOS_WEB_DIR}/inspector.js)
 
   set(seconds ${VGADEMOS_WEB_STILL_SECONDS_default})
