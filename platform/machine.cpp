@@ -4,6 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
+// The code behind an access, for the frame's events: the caller's return address. On the page
+// each one would be a walk of the JavaScript stack at every port access, so there the events
+// name no code.
+#if defined(__EMSCRIPTEN__)
+#define PC_CALLER() static_cast<const void*>(nullptr)
+#else
+#define PC_CALLER() __builtin_return_address(0)
+#endif
+
 namespace pc {
 namespace {
 // The machines alive, oldest first: the newest is current, whatever order they go in.
@@ -205,7 +214,7 @@ void Machine::OutW(uint16_t port, uint16_t v, const void* from) {
 void Machine::OutAnywhere(uint16_t port, uint8_t v, const void* from) {
   // Reached from pc::Out through Machine::Out by jumps (tail calls), this returns into the
   // program; a build that makes them calls returns into those, which have no name to give.
-  if (recorder_ && from == nullptr) from = __builtin_return_address(0);
+  if (recorder_ && from == nullptr) from = PC_CALLER();
   Device* const device = ports_[port];
   activity_->PortWrite(port);
   if (!device || device->WriteChanges(port, v)) Touch();
@@ -224,7 +233,7 @@ void Machine::OutAnywhere(uint16_t port, uint8_t v, const void* from) {
 }
 
 void Machine::OutWAnywhere(uint16_t port, uint16_t v, const void* from) {
-  if (recorder_ && from == nullptr) from = __builtin_return_address(0);  // as in OutAnywhere
+  if (recorder_ && from == nullptr) from = PC_CALLER();  // as in OutAnywhere
   const auto next = static_cast<uint16_t>(port + 1);
   Device* const low = ports_[port];
   Device* const high = ports_[next];
@@ -551,7 +560,7 @@ void Machine::FarCall(FarPtr entry, Registers& r, const void* from) {
 
 void Exit(int code) { throw ProgramExit{code}; }
 
-uint8_t In(uint16_t port) { return Machine::Current().In(port, __builtin_return_address(0)); }
+uint8_t In(uint16_t port) { return Machine::Current().In(port, PC_CALLER()); }
 uint16_t InW(uint16_t port) {
   const uint8_t lo = In(port);
   return Word(In(static_cast<uint16_t>(port + 1)), lo);
@@ -592,38 +601,38 @@ namespace detail {
 void PokeBAnywhere(uint16_t segment, uint16_t offset, uint8_t value) {
   Machine& m = Machine::Current();
   if (segment == kWindowSegment) {  // through the planes: the whole segment is the window
-    m.PokeWindowB(offset, value, __builtin_return_address(0));
+    m.PokeWindowB(offset, value, PC_CALLER());
     return;
   }
-  m.PokeB(LinearOf(segment, offset), value, __builtin_return_address(0));
+  m.PokeB(LinearOf(segment, offset), value, PC_CALLER());
 }
 void PokeWAnywhere(uint16_t segment, uint16_t offset, uint16_t value) {
   Machine& m = Machine::Current();
   const uint32_t a = LinearOf(segment, offset);
   // Programs clear whole pages a word at a time: one trip through the machine for both bytes.
   if (InWindow(a) && offset != 0xFFFF && m.vga.sequencer.chain4()) {
-    m.PokeWindowW(static_cast<uint16_t>(a - layout::kVideoWindow), value, __builtin_return_address(0));
+    m.PokeWindowW(static_cast<uint16_t>(a - layout::kVideoWindow), value, PC_CALLER());
     return;
   }
-  m.PokeB(a, Lo(value), __builtin_return_address(0));
-  m.PokeB(LinearOf(segment, static_cast<uint16_t>(offset + 1)), Hi(value), __builtin_return_address(0));
+  m.PokeB(a, Lo(value), PC_CALLER());
+  m.PokeB(LinearOf(segment, static_cast<uint16_t>(offset + 1)), Hi(value), PC_CALLER());
 }
 }  // namespace detail
 
 uint8_t ExchangeB(uint16_t segment, uint16_t offset, uint8_t value) {
-  if (segment == detail::kWindowSegment) return Machine::Current().ExchangeWindowB(offset, value, __builtin_return_address(0));
+  if (segment == detail::kWindowSegment) return Machine::Current().ExchangeWindowB(offset, value, PC_CALLER());
   const uint8_t old = PeekB(segment, offset);
   PokeB(segment, offset, value);
   return old;
 }
-void WriteRun(const AccessRun& run) { Machine::Current().WriteRun(run, __builtin_return_address(0)); }
+void WriteRun(const AccessRun& run) { Machine::Current().WriteRun(run, PC_CALLER()); }
 void PokeL(uint16_t segment, uint16_t offset, uint32_t value) {
   PokeW(segment, offset, static_cast<uint16_t>(value & 0xFFFF));
   PokeW(segment, static_cast<uint16_t>(offset + 2), static_cast<uint16_t>(value >> 16));
 }
 void Interrupt(uint8_t number, Registers& regs) {
-  Machine::Current().Interrupt(number, regs, __builtin_return_address(0));
+  Machine::Current().Interrupt(number, regs, PC_CALLER());
 }
-void FarCall(FarPtr entry, Registers& regs) { Machine::Current().FarCall(entry, regs, __builtin_return_address(0)); }
+void FarCall(FarPtr entry, Registers& regs) { Machine::Current().FarCall(entry, regs, PC_CALLER()); }
 
 }  // namespace pc
