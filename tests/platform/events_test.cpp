@@ -85,9 +85,10 @@ TEST(Events, AKnownLoopIsRecordedInOrderWithItsMeaning) {
   for (size_t i = expected.size(); i < events.size(); ++i) waited |= events[i].kind == K::kRetraceWait;
   EXPECT_TRUE(waited) << text;
   EXPECT_GT(recorder.last().end_ns, events.back().t_ns);
-  // The code that made them, where this build can name it: this file's function.
+  // The code that made them, where this build can name it: this file (the function's name is
+  // the compiler's, which may have inlined DrawFrame).
   if (text.find("[") != std::string::npos) {
-    EXPECT_NE(text.find("DrawFrame"), std::string::npos) << text;
+    EXPECT_NE(text.find("events_test.cpp"), std::string::npos) << text;
   }
   // Recording leaves the machine as it would be without: the bytes went where they go.
   EXPECT_EQ(pc_.machine().vga.vram()[0x10000 + 200], 7);
