@@ -174,17 +174,21 @@ uint8_t Machine::In(uint16_t port, const void* from) {
   Device* device = ports_[port];
   activity_->PortRead(port);
   PollPoint(device ? device->ReadWatch(port) : kWatchAll);
-  const int index = recorder_ && device ? device->SelectedIndex(port) : -1;
-  const uint8_t v = device ? device->In(port) : 0xFF;  // nothing drives the bus: all ones
-  if (recorder_) {
-    Event e;
-    e.kind = Event::Kind::kPortRead;
-    e.port = port;
-    e.index = static_cast<int16_t>(index);
-    e.value = v;
-    e.from = from;
-    RecordEvent(std::move(e));
-  }
+  if (recorder_) [[unlikely]] return InRecorded(device, port, from);
+  return device ? device->In(port) : 0xFF;  // nothing drives the bus: all ones
+}
+
+// In while the frame's events are recorded, out of the way of the polls that are not.
+uint8_t Machine::InRecorded(Device* device, uint16_t port, const void* from) {
+  const int index = device ? device->SelectedIndex(port) : -1;
+  const uint8_t v = device ? device->In(port) : 0xFF;
+  Event e;
+  e.kind = Event::Kind::kPortRead;
+  e.port = port;
+  e.index = static_cast<int16_t>(index);
+  e.value = v;
+  e.from = from;
+  RecordEvent(std::move(e));
   return v;
 }
 

@@ -225,6 +225,7 @@ class Machine final : private Bus {
   [[gnu::noinline]] void OutWAnywhere(uint16_t port, uint16_t v, const void* from);
   // The frame's events, while recorded.
   void RecordEvent(Event e);
+  uint8_t InRecorded(Device* device, uint16_t port, const void* from);
   void RecordWindow(uint32_t first, uint32_t last, uint32_t bytes, bool zero, const char* path, const void* from);
   void RecordInput(std::string what);
   void RecordRun(const AccessRun& run, uint32_t n);
