@@ -200,8 +200,11 @@ int Manual(const std::string& out_path, const std::string& libexec, const std::s
        << "/vgademos\\-window.so\nThe window, its input and sound, which a program loads when it opens a window "
           "(a run with \\fB\\-\\-headless\\fR never does).\n.TP\n.I " << Roff(bgi)
        << "\nThe graphics library's driver file, which wirecube and wirefigure load (\\fB\\-\\-bgi\\-dir\\fR "
-          "names another directory).\n.TP\n.I " << Roff(doc) << "\nThe README and its gallery.\n"
-       << ".SH SEE ALSO\nThe README in " << Roff(doc) << ".\n";
+          "names another directory).\n.TP\n.I " << Roff(doc) << "\nThe README and its gallery.\n.TP\n.I "
+       << Roff(doc + "/docs/tour.md") << "\nThe tour: the trick behind each program, the frame's events "
+          "that show it, and one change to its code to try.\n"
+       << ".SH SEE ALSO\nThe README in " << Roff(doc) << ", and the tour in " << Roff(doc + "/docs/tour.md")
+       << ".\n";
   std::ofstream out(out_path, std::ios::binary);
   out << page.str();
   out.close();

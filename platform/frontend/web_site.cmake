@@ -101,4 +101,25 @@ add_custom_command(
   DEPENDS ${VGADEMOS_HOST_BUILD_DIR}/launcher/favicon.ico
   VERBATIM)
 list(APPEND web_site_files ${VGADEMOS_SITE_DIR}/favicon.ico)
+# The tour and the page on a program of one's own, with the tour's pictures.
+foreach(doc tour your-own-program)
+  add_custom_command(
+    OUTPUT ${VGADEMOS_SITE_DIR}/${doc}.html
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/docs/${doc}.md -DOUTPUT=${VGADEMOS_SITE_DIR}/${doc}.html
+            -P ${VGADEMOS_WEB_DIR}/make_doc.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/${doc}.md ${VGADEMOS_WEB_DIR}/make_doc.cmake
+    COMMENT "Writing the page ${doc}.html"
+    VERBATIM)
+  list(APPEND web_site_files ${VGADEMOS_SITE_DIR}/${doc}.html)
+endforeach()
+file(GLOB tour_pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/tour/*.png)
+foreach(picture ${tour_pictures})
+  get_filename_component(name ${picture} NAME)
+  add_custom_command(
+    OUTPUT ${VGADEMOS_SITE_DIR}/tour/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${picture} ${VGADEMOS_SITE_DIR}/tour/${name}
+    DEPENDS ${picture}
+    VERBATIM)
+  list(APPEND web_site_files ${VGADEMOS_SITE_DIR}/tour/${name})
+endforeach()
 add_custom_target(web_site ALL DEPENDS ${web_site_files})

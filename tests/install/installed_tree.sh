@@ -17,7 +17,12 @@ check_installed_tree() {
            share/icons/hicolor/128x128/apps/vgademos.png share/vgademos/bgi/EGAVGA.BGI; do
     [ -s "$prefix/$f" ] || { echo "not installed: $f"; return 1; }
   done
-  [ -n "$(find "$prefix/share/doc" -name README.md)" ] || { echo "README not installed"; return 1; }
+  local readme
+  readme=$(find "$prefix/share/doc" -name README.md | head -n 1)
+  [ -n "$readme" ] || { echo "README not installed"; return 1; }
+  # The manual page sends a reader to the tour beside the README.
+  [ -s "$(dirname "$readme")/docs/tour.md" ] || { echo "the tour is not installed beside the README"; return 1; }
+  zcat "$prefix/share/man/man6/vgademos.6.gz" | grep -q 'docs/tour\.md' || { echo "the manual page does not name the tour"; return 1; }
   zcat "$prefix/share/man/man6/vgademos.6.gz" | grep -q '^\.B wirefigure' || { echo "the manual page lacks the programs"; return 1; }
   # wirecube reads the graphics library's driver file: through vgademos and from libexec.
   "$prefix/bin/vgademos" wirecube --headless --clock 12:00:00 --until 1 --shot "0.5=$out/via-launcher.png" \

@@ -47,6 +47,9 @@ browser. Click a picture to start a program. A program with sound says so below;
 Alt+Enter or the Fullscreen button shows the picture on the whole screen; a program that uses
 the mouse takes it when you click the picture (Esc gives it back). F1 on a program's page shows
 its keys over the picture.</p>
+<p><a href=\"tour.html\">The tour</a> explains the trick behind each program, with the frame's
+events that show it and one change to its code to try; <a href=\"your-own-program.html\">a program
+of your own</a> comes after it.</p>
 <div class=\"programs\">
 ${cards}</div>
 </body>
