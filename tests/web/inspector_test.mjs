@@ -4,6 +4,8 @@
 // 13h and its two banks; paused, the machine must stand still, and each step must go on by one
 // vertical retrace, its new picture in the other bank; the pace buttons and keys must slow the clock down
 // without the keys reaching the program (any key ends starburst).
+// Opened as starburst.html?inspect&pace=1/4&pause, the page must show the panel, the pace at a
+// quarter and stand still on its first picture.
 // VGADEMOS_INSPECTOR_SHOT=FILE.png keeps a screenshot of the page with the inspector open.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -155,9 +157,29 @@ async function starburst(page, base) {
   });
 }
 
+// What the inspector's buttons set, from the page's address.
+async function fromAddress(page, base) {
+  await page.goto(`${base}/starburst.html?inspect&pace=1/4&pause`);
+  await check('?inspect&pace=1/4&pause opens the panel at a quarter pace and stands still', async () => {
+    await page.until('Module.vgaInspector.open', 20000, 'the inspector to open');
+    await page.until(`${status}.includes('paused')`, 20000, 'the page to say paused');
+    expect(await page.evaluate(`${status}.includes('1/4 speed')`), `the page says "${await page.evaluate(status)}"`);
+    const current = await page.evaluate("document.querySelector('.pace.current').textContent");
+    expect(current === '1/4', `the pace marked is ${current}`);
+    expect(await page.evaluate(`${framesShown} > 0`), 'paused before the first picture');
+    await sleep(300);
+    const time = await page.evaluate(snapshotTime);
+    const frames = await page.evaluate(framesShown);
+    await sleep(1000);
+    expect(await page.evaluate(snapshotTime) === time, 'the snapshot moved on while paused');
+    expect(await page.evaluate(framesShown) === frames, 'new pictures while paused');
+  });
+}
+
 try {
   await inBrowser(site, { width: 1500, height: 1000 }, async (browser, base) => {
     await starburst(await browser.newPage(), base);
+    await fromAddress(await browser.newPage(), base);
     summary('browser inspector');
   });
 } finally {

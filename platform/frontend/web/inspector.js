@@ -219,6 +219,15 @@ Module.vgaInspector = (() => {
   paceButtons[kPaces.indexOf('1')].classList.add('current');
 
   button.addEventListener('click', () => send(kCommand, kToggle));
+  // What the buttons set, from the address: ?inspect opens the panel, pace=1/8..2 sets the pace,
+  // pause stops the machine once its first picture is on the canvas (a link to a moment).
+  const asked = new URLSearchParams(location.search);
+  if (asked.has('inspect')) send(kCommand, kToggle);
+  if (kPaces.includes(asked.get('pace'))) send(kPace, kPaces.indexOf(asked.get('pace')));
+  if (asked.has('pause')) {
+    const pauseOnPicture = () => Module.vgaPage.frames > 0 ? send(kPause, 0) : requestAnimationFrame(pauseOnPicture);
+    pauseOnPicture();
+  }
   // Before the page's own keys: these never reach the program.
   window.addEventListener('keydown', (e) => {
     if (!e.ctrlKey || !/^F[789]$/.test(e.code)) return;
