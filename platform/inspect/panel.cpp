@@ -257,6 +257,13 @@ RgbImage RenderPanel(const Snapshot& s, const std::vector<uint8_t>& vram, const 
   const int pages_y = sel_y + 32;
   c.Text(8, pages_y, kHeading, "VIDEO MEMORY");
   const std::vector<PagePicture> pages = Pages(v, vram);
+  // What the frames mean, in the page's words (under the pages four banks leave no room).
+  if (!pages.empty()) {
+    int lx = c.Text(108, pages_y, kShown, "shown");
+    lx = c.Text(lx, pages_y, kDim, ": green, ");
+    lx = c.Text(lx, pages_y, kDraw, "written");
+    c.Text(lx, pages_y, kDim, ": orange");
+  }
   if (pages.empty()) c.Text(8, pages_y + 14, kDim, "text mode: the screen is at B800");
   int x = 4, y = pages_y + 12, row_h = 0;
   for (size_t k = 0; k < pages.size(); ++k) {
@@ -272,7 +279,7 @@ RgbImage RenderPanel(const Snapshot& s, const std::vector<uint8_t>& vram, const 
     if (p.draw) c.Box(x + 1, y + 1, w + 2, h + 2, kDraw);
     int tx = c.Text(x, y + h + 5, kText, p.name.c_str());
     if (p.shown) tx = c.Text(tx + 4, y + h + 5, kShown, "shown");
-    if (p.draw) c.Text(tx + 4, y + h + 5, kDraw, "draw");
+    if (p.draw) c.Text(tx + 4, y + h + 5, kDraw, "written");
     x += w + 4;
     row_h = std::max(row_h, h + 16);
   }
