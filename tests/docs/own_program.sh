@@ -5,7 +5,8 @@ set -euo pipefail
 bin=$1 name=$2
 t=$(mktemp -d)
 trap 'rm -rf "$t"' EXIT
-"$bin" --help | grep -q "^$name: " || { echo "--help does not name $name"; exit 1; }
+help=$("$bin" --help)
+grep -q "^$name: " <<<"$help" || { echo "--help does not name $name"; exit 1; }
 printf '1.5 key Space\n' >"$t/script"
 code=0
 "$bin" --headless --script "$t/script" --until 3 --shot 0.5="$t/a.png" --shot 1.0="$t/b.png" \
