@@ -491,6 +491,7 @@ void Machine::Retrace() {
   const uint64_t window_bytes = vga.video_memory().bytes_written();
   activity_->window_bytes = window_bytes - window_bytes_at_retrace_;
   window_bytes_at_retrace_ = window_bytes;
+  vga.video_memory().RetraceCame();
   activity_ = activity_ == &frames_[0] ? &frames_[1] : &frames_[0];
   *activity_ = Activity{};
   if (recorder_) recorder_->EndFrame(t);

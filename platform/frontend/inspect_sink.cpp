@@ -57,6 +57,12 @@ InspectSink::InspectSink(std::vector<Shot> inspects) : pending_(std::move(inspec
                    [](const Shot& a, const Shot& b) { return a.time_ns < b.time_ns; });
 }
 
+void InspectSink::Attach(Machine* machine, int64_t start_ns) {
+  machine_ = machine;
+  start_ns_ = start_ns;
+  if (machine_ != nullptr && !pending_.empty()) machine_->vga.video_memory().CountPlaces(true);
+}
+
 InspectSink::State InspectSink::Now(const Frame& frame) const {
   return {inspect::Take(*machine_), machine_->vga.vram(), frame};
 }

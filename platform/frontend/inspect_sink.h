@@ -24,10 +24,8 @@ class InspectSink final : public FrameSink {
  public:
   explicit InspectSink(std::vector<Shot> inspects);
   // `start_ns`: the run's time when the machine started (the launcher runs one after another).
-  void Attach(const Machine* machine, int64_t start_ns = 0) {
-    machine_ = machine;
-    start_ns_ = start_ns;
-  }
+  // While inspections are due, the machine counts the bytes drawn into each page.
+  void Attach(Machine* machine, int64_t start_ns = 0);
 
   bool wanted() const override { return machine_ != nullptr && !pending_.empty(); }
   void Present(const Frame& frame, int64_t t_ns, SinkErrors* errors) override;
@@ -43,7 +41,7 @@ class InspectSink final : public FrameSink {
   State Now(const Frame& frame) const;
   void Write(const Shot& inspect, const State& state, SinkErrors* errors);
 
-  const Machine* machine_ = nullptr;
+  Machine* machine_ = nullptr;
   int64_t start_ns_ = 0;
   std::vector<Shot> pending_;  // sorted by time
   // The machine at the last retrace, kept only when the next one comes after the next

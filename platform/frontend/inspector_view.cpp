@@ -33,9 +33,15 @@ void InspectorPanel::Draw() {
   drawn_at_ns_ = SteadyNs();
 }
 
+void InspectorPanel::Attach(Machine* machine) {
+  machine_ = machine;
+  if (machine_ != nullptr && open_) machine_->vga.video_memory().CountPlaces(true);
+}
+
 void InspectorPanel::Toggle() {
   if (machine_ == nullptr) return;
   open_ = !open_;
+  machine_->vga.video_memory().CountPlaces(open_);
   if (open_) {
     Draw();
   } else if (InspectorPage* page = window_.inspector_page()) {

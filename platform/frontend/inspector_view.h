@@ -29,7 +29,8 @@ std::string PaceText(int pace);
 class InspectorPanel final : public FrameSink {
  public:
   explicit InspectorPanel(HostWindow& window) : window_(window) {}
-  void Attach(const Machine* machine) { machine_ = machine; }
+  // While the panel is shown, the machine counts the bytes drawn into each page.
+  void Attach(Machine* machine);
 
   bool open() const { return open_; }
   // Shows the panel (drawn from the machine as it is now) or takes it away.
@@ -49,7 +50,7 @@ class InspectorPanel final : public FrameSink {
   void Draw();
 
   HostWindow& window_;
-  const Machine* machine_ = nullptr;
+  Machine* machine_ = nullptr;
   bool open_ = false;
   inspect::PanelView view_;
   inspect::RgbImage panel_;

@@ -113,6 +113,8 @@ void PackedPages(const VideoState& v, const std::vector<uint8_t>& vram, const ch
     const uint32_t base = static_cast<uint32_t>(k) * step;
     for (size_t i = 0; i < f.pixels.size(); ++i) f.pixels[i] = vram[(base + i) & (Vga::kVramBytes - 1)];
     page.shown = v.start_byte() >= base && v.start_byte() < base + step;
+    page.drawn_bytes = v.DrawnBytes(base, base + step);
+    page.draw = page.drawn_bytes > 0;
     out->push_back(std::move(page));
   }
 }
@@ -156,7 +158,8 @@ void PlanarPages(const VideoState& v, const std::vector<uint8_t>& vram, std::vec
   for (int k = 0; k < pages; ++k) {
     const uint32_t at = static_cast<uint32_t>(k) * page_bytes;
     const bool shown = start >= at && start < at + page_bytes;
-    out->push_back({"page " + std::to_string(k), picture(at, 0x0F, true), shown, false});
+    const uint64_t drawn = v.DrawnBytes(4 * at, 4 * (at + page_bytes));
+    out->push_back({"page " + std::to_string(k), picture(at, 0x0F, true), shown, drawn > 0, drawn});
   }
 }
 
@@ -174,7 +177,6 @@ std::vector<PagePicture> Pages(const VideoState& v, const std::vector<uint8_t>& 
     if (v.chained()) {
       // Chained, the window reaches video memory 64 KiB at a time through the bank register.
       PackedPages(v, vram, "bank", 4, 0x10000, static_cast<int>(0x10000 / line), &pages);
-      for (size_t k = 0; k < pages.size(); ++k) pages[k].draw = k == v.write_bank();
     } else {
       // Unchained, each plane holds a quarter of every page: as many pages as 64 KiB a plane holds.
       const uint32_t page_bytes = std::max<uint32_t>(1, line / 4 * static_cast<uint32_t>(v.height));
@@ -261,7 +263,7 @@ RgbImage RenderPanel(const Snapshot& s, const std::vector<uint8_t>& vram, const 
   if (!pages.empty()) {
     int lx = c.Text(108, pages_y, kShown, "shown");
     lx = c.Text(lx, pages_y, kDim, ": green, ");
-    lx = c.Text(lx, pages_y, kDraw, "written");
+    lx = c.Text(lx, pages_y, kDraw, "drawn");
     c.Text(lx, pages_y, kDim, ": orange");
   }
   if (pages.empty()) c.Text(8, pages_y + 14, kDim, "text mode: the screen is at B800");
@@ -279,7 +281,7 @@ RgbImage RenderPanel(const Snapshot& s, const std::vector<uint8_t>& vram, const 
     if (p.draw) c.Box(x + 1, y + 1, w + 2, h + 2, kDraw);
     int tx = c.Text(x, y + h + 5, kText, p.name.c_str());
     if (p.shown) tx = c.Text(tx + 4, y + h + 5, kShown, "shown");
-    if (p.draw) c.Text(tx + 4, y + h + 5, kDraw, "written");
+    if (p.draw) c.Text(tx + 4, y + h + 5, kDraw, "drawn");
     x += w + 4;
     row_h = std::max(row_h, h + 16);
   }
@@ -391,6 +393,12 @@ RgbImage RenderPanel(const Snapshot& s, const std::vector<uint8_t>& vram, const 
   const Activity& a = s.activity;
   heading("THIS FRAME", "since the retrace before");
   line(kText, "window bytes %llu  retrace waits %u", static_cast<unsigned long long>(a.window_bytes), a.retrace_waits);
+  if (v.places_counted) {
+    std::string text;
+    for (const PagePicture& p : pages)
+      if (p.draw) text += "  " + p.name + ": " + std::to_string(p.drawn_bytes);
+    line(kText, "drawn%s", text.empty() ? "  none" : text.c_str());
+  }
   auto ports = [&](const char* what, const std::array<uint32_t, Activity::kPorts>& counts, uint32_t others) {
     std::string text;
     int shown = 0;

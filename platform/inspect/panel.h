@@ -1,7 +1,7 @@
 // The inspector panel: a picture of the snapshot beside the program's picture, made from the
 // snapshot and video memory alone (the window, the files and the tour draw the same one).
 //   the palette as 16 x 16 swatches with the selected entry's numbers; every page of video
-//   memory the mode can address as a small picture, the shown one and the draw bank marked;
+//   memory the mode can address as a small picture, the shown one and those drawn marked;
 //   the registers and what their fields say; this frame's activity as counters.
 #pragma once
 
@@ -26,7 +26,8 @@ struct PagePicture {
   std::string name;  // "bank 1", "page 0", "plane 2"
   Frame picture;     // colour numbers and the colours they show (8-bit indexed, as a shot)
   bool shown = false;  // the display start lies in it
-  bool draw = false;   // the CPU window writes into it (the write bank)
+  bool draw = false;   // drawn: the program wrote into it since the retrace before
+  uint64_t drawn_bytes = 0;  // and that many bytes (counted while an inspector watches)
 };
 std::vector<PagePicture> Pages(const VideoState& video, const std::vector<uint8_t>& vram);
 

@@ -29,6 +29,13 @@ uint32_t VideoState::start_byte() const {
   return 4 * Address(display_start(), AddressShift(*this)) & (Vga::kVramBytes - 1);
 }
 
+uint64_t VideoState::DrawnBytes(uint32_t first, uint32_t end) const {
+  uint64_t n = 0;
+  constexpr uint32_t kPlace = VideoMemory::kPlaceBytes;
+  for (uint32_t p = first / kPlace; p < drawn_places.size() && p < (end + kPlace - 1) / kPlace; ++p) n += drawn_places[p];
+  return n;
+}
+
 Snapshot Take(const Machine& machine) {
   Snapshot s;
   s.time_ns = machine.now_ns();

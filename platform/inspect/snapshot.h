@@ -32,6 +32,12 @@ struct VideoState {
   AttributeController attribute;
   uint8_t misc_output = 0;
   uint8_t segment_select = 0;  // 0x3CD
+  // While an inspector watches: the bytes the program wrote into each place of video memory
+  // in the frame that ended at the last retrace.
+  bool places_counted = false;
+  VideoMemory::PlaceCounts drawn_places{};
+  // Of those, the bytes in video memory (vram index) first .. end - 1.
+  uint64_t DrawnBytes(uint32_t first, uint32_t end) const;
 
   // The fields that matter to the programs, as the card reads them.
   bool chained() const { return sequencer.chain4(); }

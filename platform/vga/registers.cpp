@@ -146,6 +146,8 @@ void Vga::Describe(inspect::Snapshot& snapshot) const {
   out.attribute = attribute;
   out.misc_output = misc_output;
   out.segment_select = segment_select();
+  out.places_counted = video_.counting_places();
+  if (out.places_counted) out.drawn_places = video_.frame_places();
 }
 
 }  // namespace pc

@@ -48,6 +48,19 @@ void VideoMemory::RemapWrites() {
 void VideoMemory::PointWindow() {
   window_.bank = path_ == WritePath::kChained ? &bytes_[uint32_t{write_bank()} << 16] : nullptr;
   window_.planes = path_ == WritePath::kPlain && !planar_ ? &bytes_[4 * PlaneOffset(0)] : nullptr;
+  if (counting_) window_.bank = window_.planes = nullptr;
+}
+
+void VideoMemory::CountPlaces(bool on) {
+  counting_ = on;
+  places_.fill(0);
+  frame_places_.fill(0);
+  PointWindow();
+}
+
+uint32_t VideoMemory::PlaceOf(uint16_t offset) const {
+  const uint32_t at = chain4() ? ((uint32_t{write_bank()} << 16) | offset) & (kBytes - 1) : 4 * PlaneOffset(offset);
+  return at / kPlaceBytes;
 }
 
 void VideoMemory::Reset(bool planar, uint32_t clear_bytes) {
@@ -92,6 +105,7 @@ uint8_t VideoMemory::Exchange(uint16_t offset, uint8_t v) {
 
 void VideoMemory::Write(uint16_t offset, uint8_t v) {
   ++bytes_written_;
+  CountPlace(offset, 1);
   writes_->Write(offset, v);
 }
 
@@ -102,6 +116,8 @@ void VideoMemory::WriteW(uint16_t offset, uint16_t v) {
     bytes_[a + 1] = static_cast<uint8_t>(v >> 8);
     changed_ = true;
     bytes_written_ += 2;
+    CountPlace(offset, 1);
+    CountPlace(static_cast<uint16_t>(offset + 1), 1);
     return;
   }
   Write(offset, static_cast<uint8_t>(v & 0xFF));
@@ -122,6 +138,7 @@ void VideoMemory::WriteBlock(uint16_t offset, const uint8_t* data, uint32_t n) {
     std::memcpy(&bytes_[(uint32_t{write_bank()} << 16) | offset], data, n);
     changed_ = true;
     bytes_written_ += n;
+    for (uint32_t i = 0; counting_ && i < n; ++i) CountPlace(static_cast<uint16_t>(offset + i), 1);
     return;
   }
   for (uint32_t i = 0; i < n; ++i) Write(static_cast<uint16_t>(offset + i), data[i]);

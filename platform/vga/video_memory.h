@@ -57,7 +57,7 @@ class VideoMemory {
   // From the start of `run`, the accesses that the write path chosen now carries out at once:
   // their bytes, the latches they load, the record of plane offsets they write and the registers
   // their port writes set (their count is the caller's). 0 where it takes none.
-  uint32_t WriteRun(const AccessRun& run) { return run.count > 0 ? writes_->Run(run) : 0; }
+  uint32_t WriteRun(const AccessRun& run) { return run.count > 0 && !counting_ ? writes_->Run(run) : 0; }
   // n bytes from offset on (offset + n <= 0x10000), as that many byte accesses would.
   void ReadBlock(uint16_t offset, uint8_t* data, uint32_t n);
   void WriteBlock(uint16_t offset, const uint8_t* data, uint32_t n);
@@ -109,6 +109,22 @@ class VideoMemory {
   // A picture was made from what is here now; `whole_record` when it was made whole, so that
   // the record from here on is all there is to know.
   void PictureMade(bool whole_record);
+
+  // --- the bytes written into each place of video memory since the last retrace ---
+  // While counted (an inspector watching), every window write comes here one at a time, past
+  // the inline ways and the runs, and adds to the count of the place it lands in: a place is
+  // kPlaceBytes of video memory (all planes), small enough that every page starts at one.
+  static constexpr uint32_t kPlaceBytes = 512;
+  using PlaceCounts = std::array<uint32_t, kBytes / kPlaceBytes>;
+  void CountPlaces(bool on);
+  bool counting_places() const { return counting_; }
+  // At a retrace: the counts so far become the frame's, and counting starts again.
+  void RetraceCame() {
+    if (!counting_) return;
+    frame_places_ = places_;
+    places_.fill(0);
+  }
+  const PlaceCounts& frame_places() const { return frame_places_; }
 
   // --- direct access ---
   const std::vector<uint8_t>& bytes() const { return bytes_; }
@@ -176,6 +192,12 @@ class VideoMemory {
   bool changed_ = true;
   bool complete_ = false;
   bool planar_ = false;
+  bool counting_ = false;
+  void CountPlace(uint16_t offset, uint32_t n) {
+    if (counting_) places_[PlaceOf(offset)] += n;
+  }
+  uint32_t PlaceOf(uint16_t offset) const;
+  PlaceCounts places_{}, frame_places_{};
   std::vector<uint64_t> written_ = std::vector<uint64_t>(kPlaneBytes / 64);
 };
 

@@ -180,17 +180,31 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"keys\": [{\"character\": 97, \"scan\": 30}, {\"character\": 0, \"scan\": 72}]"}),
     [](const testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
 
-// A byte written through the window is in the page picture it belongs to, and the pages shown
-// and drawn into are marked.
+// Runs the machine to the end of the next retrace: what was written before it is the frame's.
+void ToTheNextFrame() {
+  while (!(pc::In(0x3DA) & 0x08)) {
+  }
+  while (pc::In(0x3DA) & 0x08) {
+  }
+}
+
+// A byte written through the window is in the page picture it belongs to; a page is shown where
+// the display start points and drawn when the frame before wrote into it, with its bytes, in
+// every mode (the write bank alone draws nothing).
 TEST(InspectPages, EachModeShowsItsPagesWithTheShownAndDrawnOnesMarked) {
   MachineFixture pc_;
   pc::Machine& m = pc_.machine();
+  m.vga.video_memory().CountPlaces(true);
+  auto pages_now = [&] { return pc::inspect::Pages(Take(m).video, m.vga.vram()); };
   testing_support::SetMode(0x13);
+  ToTheNextFrame();
   pc::Out(0x3CD, 0x22);  // bank 2
   pc::PokeB(0xA000, 321, 7);
+  pc::PokeW(0xA000, 0xFFF0, 0x0101);
   Register(0x3D4, 0x0C, 0x40);  // bank 1 shown
+  ToTheNextFrame();
   {
-    const auto pages = pc::inspect::Pages(Take(m).video, m.vga.vram());
+    const auto pages = pages_now();
     ASSERT_EQ(pages.size(), 4u);
     EXPECT_EQ(pages[2].name, "bank 2");
     EXPECT_EQ(pages[2].picture.width, 320);
@@ -198,7 +212,12 @@ TEST(InspectPages, EachModeShowsItsPagesWithTheShownAndDrawnOnesMarked) {
     EXPECT_EQ(pages[2].picture.pixels[321], 7);
     EXPECT_TRUE(pages[1].shown && !pages[1].draw);
     EXPECT_TRUE(pages[2].draw && !pages[2].shown);
+    EXPECT_EQ(pages[2].drawn_bytes, 3u);
   }
+  // Bank 1 selected after the flip, nothing written: no page drawn.
+  pc::Out(0x3CD, 0x11);
+  ToTheNextFrame();
+  for (const auto& page : pages_now()) EXPECT_FALSE(page.draw) << page.name;
 
   // Unchained: page 2 starts 2 * 16000 bytes into each plane; plane 3 holds pixel x = 3.
   pc::Out(0x3CD, 0x00);
@@ -209,29 +228,35 @@ TEST(InspectPages, EachModeShowsItsPagesWithTheShownAndDrawnOnesMarked) {
   pc::PokeB(0xA000, 32000 + 80 * 5, 9);
   Register(0x3D4, 0x0C, 32000 >> 8);
   Register(0x3D4, 0x0D, 32000 & 0xFF);
+  ToTheNextFrame();
   {
-    const auto pages = pc::inspect::Pages(Take(m).video, m.vga.vram());
+    const auto pages = pages_now();
     ASSERT_EQ(pages.size(), 4u);
     EXPECT_EQ(pages[2].name, "page 2");
     EXPECT_EQ(pages[2].picture.height, 200);
     EXPECT_EQ(pages[2].picture.pixels[320 * 5 + 3], 9);
-    EXPECT_TRUE(pages[2].shown);
+    EXPECT_TRUE(pages[2].shown && pages[2].draw);
+    EXPECT_EQ(pages[2].drawn_bytes, 1u);
     EXPECT_FALSE(pages[0].shown || pages[0].draw);
   }
 
   // 16 colours: colour 5 through set/reset lands in planes 0 and 2 and in page 1.
   testing_support::SetMode(0x10);
+  ToTheNextFrame();
   Register(0x3CE, 0x00, 0x05);
   Register(0x3CE, 0x01, 0x0F);
   Register(0x3CE, 0x08, 0x80);
   pc::PokeB(0xA000, 0x8000 + 80 * 2 + 1, 0xFF);  // pixel (8, 2) of page 1
   Register(0x3D4, 0x0C, 0x80);
+  ToTheNextFrame();
   {
-    const auto pages = pc::inspect::Pages(Take(m).video, m.vga.vram());
+    const auto pages = pages_now();
     ASSERT_EQ(pages.size(), 6u);
     EXPECT_EQ(pages[4].name, "page 0");
     EXPECT_EQ(pages[5].name, "page 1");
     EXPECT_TRUE(pages[5].shown);
+    EXPECT_TRUE(pages[5].draw && !pages[4].draw);
+    EXPECT_EQ(pages[5].drawn_bytes, 1u);
     EXPECT_EQ(pages[5].picture.pixels[640 * 2 + 8], 5);
     EXPECT_EQ(pages[5].picture.pixels[640 * 2 + 9], 0);
     // The planes are those of the page shown.

@@ -60,7 +60,7 @@ Module.vgaInspector = (() => {
   const heading = (text, note) => element('h2', {}, text, ' ', note || '');
   aside.append(controls,
     heading('Palette', element('span', { class: 'dim' }, 'DAC, 6 bits; a click shows an entry\'s numbers')), grid, entry, attribute,
-    heading('Video memory', element('span', { class: 'dim' }, 'shown: green, written: orange')), pages,
+    heading('Video memory', element('span', { class: 'dim' }, 'shown: green, drawn: orange')), pages,
     heading('Mode and fields', time), fields,
     heading('Devices'), devices,
     heading('This frame', element('span', { class: 'dim' }, 'since the retrace before')), counters,
@@ -117,7 +117,7 @@ Module.vgaInspector = (() => {
       canvas.className = (page.shown ? 'shown ' : '') + (page.draw ? 'draw' : '');
       canvas.dataset.name = page.name;
       label.innerHTML = escape(page.name) + (page.shown ? ' <b class="shown">shown</b>' : '') +
-        (page.draw ? ' <b class="draw">written</b>' : '');
+        (page.draw ? ' <b class="draw">drawn</b>' : '');
     });
   }
 
